@@ -1,0 +1,9 @@
+#include "UIPSDataHandler.h"
+
+#include "UIPSRio.h"
+
+namespace pelvane {
+
+PELVANE_DEFINE_SERVICE(IIPSDataHandler, PELVANE_IIPSDataHandler)
+
+}  // namespace pelvane

@@ -1,0 +1,16 @@
+#include "UIPSEventManager.h"
+
+#include "UIPSRio.h"
+
+namespace pelvane {
+
+PELVANE_DEFINE_ENUM(TIPSEventType, PELVANE_TIPSEventType)
+PELVANE_DEFINE_ENUM(TIPSTriggerType, PELVANE_TIPSTriggerType)
+PELVANE_DEFINE_ENUM(TIPSCyclicDateType, PELVANE_TIPSCyclicDateType)
+PELVANE_DEFINE_ENUM(TIPSCyclicTimeType, PELVANE_TIPSCyclicTimeType)
+PELVANE_DEFINE_LIST(TEventIDs)
+PELVANE_DEFINE_LIST(TIPSEvents)
+PELVANE_DEFINE_RECORD(TIPSEvent, PELVANE_TIPSEvent)
+PELVANE_DEFINE_SERVICE(IIPSEventManager, PELVANE_IIPSEventManager)
+
+}  // namespace pelvane

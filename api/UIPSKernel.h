@@ -1,0 +1,89 @@
+// The connection target, the proxy factory and the kernel connection that
+// holds one proxy for each of the twelve kernel services.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "UIPSDataHandler.h"
+#include "UIPSEventManager.h"
+#include "UIPSInstanceManager.h"
+#include "UIPSMediaManager.h"
+#include "UIPSModuleLoader.h"
+#include "UIPSObjectManager.h"
+#include "UIPSRio.h"
+#include "UIPSSOAPServer.h"
+#include "UIPSScriptEngine.h"
+#include "UIPSScriptManager.h"
+#include "UIPSSimpleKernel.h"
+#include "UIPSTimerPool.h"
+#include "UIPSVariableManager.h"
+
+namespace pelvane {
+
+// The server every new proxy talks to. Set before the first proxy is made.
+extern std::string ServerHost;
+extern int32_t ServerPort;
+
+// "http://<ServerHost>:<ServerPort>/soap/<service>".
+std::string EndpointURL(const std::string& serviceName);
+
+// A proxy for one service on the current target, not yet bound: bind it with
+// Bind<I>(). Sends nothing.
+std::shared_ptr<TIPSRio> CreateServiceProxy(const std::string& serviceName, uint16_t instanceID);
+
+// The local interface of a kernel connection. Every getter returns the same
+// proxy each time.
+class IIPSKernel {
+ public:
+  virtual ~IIPSKernel() = default;
+  virtual std::shared_ptr<IIPSSimpleKernel> GetSimpleKernel() = 0;
+  virtual std::shared_ptr<IIPSModuleLoader> GetModuleLoader() = 0;
+  virtual std::shared_ptr<IIPSObjectManager> GetObjectManager() = 0;
+  virtual std::shared_ptr<IIPSInstanceManager> GetInstanceManager() = 0;
+  virtual std::shared_ptr<IIPSVariableManager> GetVariableManager() = 0;
+  virtual std::shared_ptr<IIPSScriptManager> GetScriptManager() = 0;
+  virtual std::shared_ptr<IIPSEventManager> GetEventManager() = 0;
+  virtual std::shared_ptr<IIPSMediaManager> GetMediaManager() = 0;
+  virtual std::shared_ptr<IIPSScriptEngine> GetScriptEngine() = 0;
+  virtual std::shared_ptr<IIPSDataHandler> GetDataHandler() = 0;
+  virtual std::shared_ptr<IIPSTimerPool> GetTimerPool() = 0;
+  virtual std::shared_ptr<IIPSSOAPServer> GetSOAPServer() = 0;
+};
+
+class TIPSKernel final : public IIPSKernel {
+ public:
+  // Makes the twelve proxies on the current target; contacts no server.
+  TIPSKernel();
+
+  std::shared_ptr<IIPSSimpleKernel> GetSimpleKernel() override { return simpleKernel_; }
+  std::shared_ptr<IIPSModuleLoader> GetModuleLoader() override { return moduleLoader_; }
+  std::shared_ptr<IIPSObjectManager> GetObjectManager() override { return objectManager_; }
+  std::shared_ptr<IIPSInstanceManager> GetInstanceManager() override { return instanceManager_; }
+  std::shared_ptr<IIPSVariableManager> GetVariableManager() override { return variableManager_; }
+  std::shared_ptr<IIPSScriptManager> GetScriptManager() override { return scriptManager_; }
+  std::shared_ptr<IIPSEventManager> GetEventManager() override { return eventManager_; }
+  std::shared_ptr<IIPSMediaManager> GetMediaManager() override { return mediaManager_; }
+  std::shared_ptr<IIPSScriptEngine> GetScriptEngine() override { return scriptEngine_; }
+  std::shared_ptr<IIPSDataHandler> GetDataHandler() override { return dataHandler_; }
+  std::shared_ptr<IIPSTimerPool> GetTimerPool() override { return timerPool_; }
+  std::shared_ptr<IIPSSOAPServer> GetSOAPServer() override { return soapServer_; }
+
+ private:
+  // In the order they are made.
+  std::shared_ptr<IIPSSimpleKernel> simpleKernel_;
+  std::shared_ptr<IIPSModuleLoader> moduleLoader_;
+  std::shared_ptr<IIPSObjectManager> objectManager_;
+  std::shared_ptr<IIPSInstanceManager> instanceManager_;
+  std::shared_ptr<IIPSVariableManager> variableManager_;
+  std::shared_ptr<IIPSScriptManager> scriptManager_;
+  std::shared_ptr<IIPSScriptEngine> scriptEngine_;
+  std::shared_ptr<IIPSEventManager> eventManager_;
+  std::shared_ptr<IIPSMediaManager> mediaManager_;
+  std::shared_ptr<IIPSDataHandler> dataHandler_;
+  std::shared_ptr<IIPSTimerPool> timerPool_;
+  std::shared_ptr<IIPSSOAPServer> soapServer_;
+};
+
+}  // namespace pelvane

@@ -1,0 +1,55 @@
+#include "UIPSRio.h"
+
+#include <algorithm>
+
+#include "soap/Decoder.h"
+#include "soap/Encoder.h"
+#include "soap/Errors.h"
+
+namespace pelvane {
+
+TIPSRio::TIPSRio(uint16_t instanceID) {
+  if (instanceID == 0) return;
+  instanceHeader_ = std::make_unique<TIDHeader>();
+  instanceHeader_->ID = instanceID;  // zero-extended: 1 to 65535
+  AfterExchange();
+}
+
+TIPSRio::~TIPSRio() = default;
+
+std::shared_ptr<IInvokable> TIPSRio::Bind(const ServiceInfo& service) {
+  const ServiceRegistration* reg = Registry::instance().service(service.guid);
+  if (!reg)
+    throw ETypeRegistryException(std::string("Schnittstelle ") + service.name +
+                                 " ist nicht registriert");
+  service_ = reg;
+  return service.bind(shared_from_this());
+}
+
+void TIPSRio::AfterExchange() {
+  // The list does not own the header, so emptying it after every exchange
+  // never frees it; putting it back keeps it on the next request.
+  outHeaders_.clear();
+  if (instanceHeader_ &&
+      std::find(outHeaders_.begin(), outHeaders_.end(), instanceHeader_.get()) == outHeaders_.end())
+    outHeaders_.push_back(instanceHeader_.get());
+}
+
+void TIPSRio::Invoke(const OperationInfo& op, std::span<const ArgRef> args, void* result) {
+  if (!service_) throw ETypeRegistryException("Proxy ist an keine Schnittstelle gebunden");
+  inHeaders_.clear();
+  const std::string request = BuildRequest(*service_, op, args, outHeaders_);
+  std::string answer;
+  try {
+    answer = transport_.PostRequest(Registry::soapAction(*service_, op.name), request);
+  } catch (...) {
+    AfterExchange();
+    if (OnExchange) OnExchange(request, {});
+    throw;
+  }
+  AfterExchange();
+  if (OnExchange) OnExchange(request, answer);
+  ReadAnswer(answer, *service_, op, args, result, inHeaders_);
+}
+
+}  // namespace pelvane

@@ -1,0 +1,14 @@
+#include "UIPSSOAPServer.h"
+
+#include "UIPSRio.h"
+
+namespace pelvane {
+
+PELVANE_DEFINE_ENUM(TIPSFilterType, PELVANE_TIPSFilterType)
+PELVANE_DEFINE_LIST(TIPSMessageFilters)
+PELVANE_DEFINE_LIST(TIPSMessages)
+PELVANE_DEFINE_RECORD(TIPSMessageFilter, PELVANE_TIPSMessageFilter)
+PELVANE_DEFINE_RECORD(TIPSMessage, PELVANE_TIPSMessage)
+PELVANE_DEFINE_SERVICE(IIPSSOAPServer, PELVANE_IIPSSOAPServer)
+
+}  // namespace pelvane

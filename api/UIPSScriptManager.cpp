@@ -1,0 +1,13 @@
+#include "UIPSScriptManager.h"
+
+#include "UIPSRio.h"
+
+namespace pelvane {
+
+PELVANE_DEFINE_ENUM(TIPSScriptType, PELVANE_TIPSScriptType)
+PELVANE_DEFINE_LIST(TScriptIDs)
+PELVANE_DEFINE_LIST(TIPSScripts)
+PELVANE_DEFINE_RECORD(TIPSScript, PELVANE_TIPSScript)
+PELVANE_DEFINE_SERVICE(IIPSScriptManager, PELVANE_IIPSScriptManager)
+
+}  // namespace pelvane

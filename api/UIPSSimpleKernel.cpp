@@ -1,0 +1,9 @@
+#include "UIPSSimpleKernel.h"
+
+#include "UIPSRio.h"
+
+namespace pelvane {
+
+PELVANE_DEFINE_SERVICE(IIPSSimpleKernel, PELVANE_IIPSSimpleKernel)
+
+}  // namespace pelvane

@@ -1,0 +1,22 @@
+// The answer side of a call: reads the result, the in-out parameters and the
+// header entries, or raises the fault or the decoding error.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "soap/Arguments.h"
+#include "soap/Registry.h"
+
+namespace pelvane {
+
+// `result` is the slot of the operation's result (null when it has none);
+// in-out parameters are written back through their ArgRef. Nothing is written
+// to the caller's places when the answer fails.
+void ReadAnswer(std::string_view answer, const ServiceRegistration& service,
+                const OperationInfo& op, std::span<const ArgRef> args, void* result,
+                std::vector<std::unique_ptr<TSOAPHeader>>& inboundHeaders);
+
+}  // namespace pelvane

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The README's test command: set up, build and run every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 "$@"
