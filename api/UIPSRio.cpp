@@ -26,6 +26,11 @@ std::shared_ptr<IInvokable> TIPSRio::Bind(const ServiceInfo& service) {
   return service.bind(shared_from_this());
 }
 
+TIPSRio* ProxyOf(const IInvokable& service) {
+  const auto* holder = dynamic_cast<const ProxyHolder*>(&service);
+  return holder ? holder->rio_.get() : nullptr;
+}
+
 void TIPSRio::AfterExchange() {
   // The list does not own the header, so emptying it after every exchange
   // never frees it; putting it back keeps it on the next request.

@@ -70,6 +70,22 @@ class TIPSRio : public std::enable_shared_from_this<TIPSRio> {
   std::vector<std::unique_ptr<TSOAPHeader>> inHeaders_;
 };
 
+// The generated class behind every bound service reference holds its proxy
+// here, so that the proxy can be found again from the reference.
+class ProxyHolder {
+ public:
+  explicit ProxyHolder(std::shared_ptr<TIPSRio> rio) : rio_(std::move(rio)) {}
+  virtual ~ProxyHolder() = default;
+
+ protected:
+  std::shared_ptr<TIPSRio> rio_;
+  friend TIPSRio* ProxyOf(const IInvokable& service);
+};
+
+// The proxy behind a service reference made by Bind, or null for any other
+// implementation of the interface.
+TIPSRio* ProxyOf(const IInvokable& service);
+
 // Binds a proxy to the service interface I and takes the first reference.
 template <class I>
 std::shared_ptr<I> Bind(const std::shared_ptr<TIPSRio>& rio) {

@@ -356,12 +356,10 @@ constexpr const TypeInfo* resultType() {
     };                                                                                     \
     enum Index : std::size_t { OPS(PELVANE_OP_INDEX) };                                    \
     constexpr ::pelvane::OperationInfo Operations[] = {OPS(PELVANE_OP_INFO)};              \
-    class Proxy final : public Name {                                                      \
+    class Proxy final : public Name, public ::pelvane::ProxyHolder {                       \
      public:                                                                               \
-      explicit Proxy(std::shared_ptr<::pelvane::TIPSRio> rio) : rio_(std::move(rio)) {}    \
+      using ProxyHolder::ProxyHolder;                                                      \
       OPS(PELVANE_OP_FORWARD)                                                              \
-     private:                                                                              \
-      std::shared_ptr<::pelvane::TIPSRio> rio_;                                            \
     };                                                                                     \
     std::shared_ptr<::pelvane::IInvokable> bind(std::shared_ptr<::pelvane::TIPSRio> rio) { \
       return std::make_shared<Proxy>(std::move(rio));                                      \

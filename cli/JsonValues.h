@@ -1,0 +1,49 @@
+// JSON <-> value slots, driven by the type descriptions: how the command line
+// gives arguments and how results are printed.
+//
+//   numbers, booleans, texts   JSON numbers (range-checked), booleans, strings
+//   date-time                  its xsd:dateTime text; null for none
+//   enumeration                member name (an ordinal is accepted on input)
+//   record                     object keyed by declared property names (the XML
+//                              name is accepted on input); null for none
+//   list                       array; null reads as empty
+//   variant                    null, boolean, number, string or array; any other
+//                              variant type as {"type": "Short", "value": 5}
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "soap/TypeInfo.h"
+
+namespace pelvane::cli {
+
+// Keeps object keys in the order they were written.
+using Json = nlohmann::ordered_json;
+
+// A JSON value that does not fit the declared type; the message names where.
+class ValueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct SlotDeleter {
+  const TypeInfo* type;
+  void operator()(void* slot) const { type->deleteSlot(slot); }
+};
+
+// A free-standing slot holding the zero value of its type.
+using Slot = std::unique_ptr<void, SlotDeleter>;
+inline Slot makeSlot(const TypeInfo& type) { return Slot(type.newSlot(), SlotDeleter{&type}); }
+
+// Replaces the slot's value. `path` names the value in error messages.
+void readJson(const TypeInfo& type, const Json& value, void* slot, const std::string& path);
+
+Json writeJson(const TypeInfo& type, const void* slot);
+
+// JSON text as the command line prints it; invalid UTF-8 cannot occur in our
+// own values but a server text is replaced rather than failing the output.
+std::string dumpJson(const Json& value);
+
+}  // namespace pelvane::cli

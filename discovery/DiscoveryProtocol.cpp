@@ -1,0 +1,50 @@
+#include "DiscoveryProtocol.h"
+
+#include <algorithm>
+
+namespace pelvane {
+
+namespace {
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+}  // namespace
+
+std::string CutToken(std::string& text, std::string_view separator) {
+  const auto at = text.find(separator);
+  if (at == std::string::npos) return {};
+  std::string token = text.substr(0, at);
+  text.erase(0, at + separator.size());
+  return token;
+}
+
+bool IsNewServer(const ServerList& list, std::string_view entry) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (equalsIgnoringAsciiCase(list.Item(i), entry)) return false;
+  return true;
+}
+
+void DiscoveryUDPRead(ServerList& list, std::string_view data, const std::string& senderAddress) {
+  std::string text;
+  text.reserve(data.size());
+  std::copy_if(data.begin(), data.end(), std::back_inserter(text), [](char c) { return c != 0; });
+
+  const std::string prefix = CutToken(text, ":");
+  const std::string kind = CutToken(text, ":");
+  const std::string port = CutToken(text, ":");
+  if (prefix != "IPSSOAP") return;
+
+  if (kind == "SRV") {
+    const std::string entry = senderAddress + ":" + port;
+    if (IsNewServer(list, entry)) list.Append(entry);
+  }
+  if (list.Count() > 0 && list.Selected() < 0) list.Select(0);
+}
+
+}  // namespace pelvane
