@@ -37,7 +37,9 @@ sockaddr_in ipv4(const std::string& address, uint16_t port) {
 
 }  // namespace
 
-void DiscoveryBeforeBind(int fd) { setOption(fd, SO_REUSEADDR, 1, "SO_REUSEADDR"); }
+void DiscoveryBeforeBind(int fd) {
+  setOption(fd, SO_REUSEADDR, 1, "SO_REUSEADDR");
+}
 
 DiscoverySocket::DiscoverySocket(ReadHandler onRead, Post post, uint16_t port,
                                  std::string broadcastAddress)
@@ -46,7 +48,9 @@ DiscoverySocket::DiscoverySocket(ReadHandler onRead, Post post, uint16_t port,
       port_(port),
       broadcastAddress_(std::move(broadcastAddress)) {}
 
-DiscoverySocket::~DiscoverySocket() { Stop(); }
+DiscoverySocket::~DiscoverySocket() {
+  Stop();
+}
 
 void DiscoverySocket::Open() {
   const sockaddr_in local = ipv4("0.0.0.0", port_);

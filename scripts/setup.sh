@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth iproute2
+  xvfb xauth iproute2 valgrind
 )
 
 missing=()

@@ -1,1 +1,233 @@
-// Placeholder until implemented.
+#include "soap/Transport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "soap/Errors.h"
+#include "soap/RequestBody.h"
+
+namespace pelvane {
+
+namespace {
+
+constexpr const char* kUserAgent = "Pelvane SOAP/2.20";
+
+struct CurlFree {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// curl_global_init is not thread-safe; run it once before the first handle.
+void InitCurl() {
+  static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (rc != CURLE_OK) throw std::bad_alloc();
+}
+
+std::string_view WithoutLineEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+  return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
+// What one call collects from libcurl's callbacks.
+struct Exchange {
+  CURL* handle;
+  std::size_t maxAnswer;
+  std::string answer;
+  std::string statusText;
+  bool answerTooLarge = false;
+};
+
+std::size_t WriteAnswer(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& ex = *static_cast<Exchange*>(self);
+  const std::size_t n = size * count;
+  if (n > ex.maxAnswer - ex.answer.size()) {
+    ex.answerTooLarge = true;  // also stops a chunked answer that never ends
+    return 0;
+  }
+  if (ex.answer.empty()) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(ex.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0) ex.answer.reserve(std::min<std::size_t>(length, ex.maxAnswer));
+  }
+  ex.answer.append(data, n);
+  return n;
+}
+
+// Keeps the reason phrase of the status line ("HTTP/1.1 404 Not Found").
+std::size_t ReadHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
+  const std::size_t n = size * count;
+  const std::string_view line(data, n);
+  if (!line.starts_with("HTTP/")) return n;
+  auto& statusText = static_cast<Exchange*>(self)->statusText;
+  statusText.clear();
+  const std::size_t code = line.find(' ');
+  const std::size_t text = code == line.npos ? line.npos : line.find(' ', code + 1);
+  if (text != line.npos) statusText = WithoutLineEnd(line.substr(text + 1));
+  return n;
+}
+
+}  // namespace
+
+struct THTTPTransport::State {
+  std::string url;
+  std::unique_ptr<CURLU, CurlFree> parsedURL;
+  std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
+  std::chrono::seconds receiveTimeout = kDefaultReceiveTimeout;
+  std::size_t maxAnswer = kDefaultMaxAnswerSize;
+  // The header lines of the last action; rebuilt only when the action changes.
+  std::string headersAction;
+  std::unique_ptr<curl_slist, CurlFree> headers;
+  char error[CURL_ERROR_SIZE] = {};
+  // Declared last: the handle refers to the parsed URL and the header list.
+  std::unique_ptr<CURL, CurlFree> curl;
+
+  CURL* Handle();
+  void ApplyLimits();
+  curl_slist* Headers(const std::string& action);
+  [[noreturn]] void Fail(CURLcode rc, const Exchange& ex, const std::string& action) const;
+};
+
+CURL* THTTPTransport::State::Handle() {
+  if (curl) return curl.get();
+  InitCurl();
+  curl.reset(curl_easy_init());
+  if (!curl) throw std::bad_alloc();
+  CURL* h = curl.get();
+  curl_easy_setopt(h, CURLOPT_CURLU, parsedURL.get());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  // HTTP/1.1 keeps the reason phrase that status errors report.
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteAnswer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, ReadHeaderLine);
+  curl_easy_setopt(h, CURLOPT_READFUNCTION, TRequestBody::Read);
+  curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, TRequestBody::Seek);
+  ApplyLimits();
+  return h;
+}
+
+void THTTPTransport::State::ApplyLimits() {
+  if (!curl) return;
+  CURL* h = curl.get();
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
+  // Less than one byte a second for the whole receive time-out fails the call.
+  // libcurl averages the speed over the last five seconds, so a call that
+  // stalls right after sending fails up to five seconds later than that.
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(receiveTimeout.count()));
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswer));
+}
+
+curl_slist* THTTPTransport::State::Headers(const std::string& action) {
+  if (headers && headersAction == action) return headers.get();
+  headers.reset();
+  // The empty values remove libcurl's own Expect and Accept lines.
+  for (const std::string& line :
+       {"SOAPAction: \"" + action + "\"", std::string("Content-Type: text/xml"),
+        std::string("Expect:"), std::string("Accept:")}) {
+    curl_slist* list = curl_slist_append(headers.get(), line.c_str());
+    if (!list) throw std::bad_alloc();
+    if (!headers) headers.reset(list);  // later appends keep the same head
+  }
+  headersAction = action;
+  return headers.get();
+}
+
+void THTTPTransport::State::Fail(CURLcode rc, const Exchange& ex, const std::string& action) const {
+  const char* text = ex.answerTooLarge ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
+                     : error[0]        ? error
+                                       : curl_easy_strerror(rc);
+  throw ESOAPHTTPException(std::string(WithoutLineEnd(text)) + " - URL:" + url +
+                           " - SOAPAction:" + action);
+}
+
+THTTPTransport::THTTPTransport() : state_(std::make_unique<State>()) {}
+
+THTTPTransport::~THTTPTransport() = default;
+
+void THTTPTransport::SetURL(const std::string& url) {
+  std::unique_ptr<CURLU, CurlFree> parsed(curl_url());
+  if (!parsed) throw std::bad_alloc();
+  char* scheme = nullptr;
+  const bool valid = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                     curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                     (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+  curl_free(scheme);
+  if (!valid)
+    throw ESOAPHTTPException("Ungültige URL '" + url +
+                             "' - unterstützt nur Schemata 'http' und 'https'");
+  state_->curl.reset();  // closes the connection; the handle refers to the old URL
+  state_->parsedURL = std::move(parsed);
+  state_->url = url;
+}
+
+const std::string& THTTPTransport::URL() const {
+  return state_->url;
+}
+
+void THTTPTransport::SetConnectTimeout(std::chrono::milliseconds timeout) {
+  state_->connectTimeout = timeout;
+  state_->ApplyLimits();
+}
+
+void THTTPTransport::SetReceiveTimeout(std::chrono::seconds timeout) {
+  state_->receiveTimeout = timeout;
+  state_->ApplyLimits();
+}
+
+void THTTPTransport::SetMaxAnswerSize(std::size_t bytes) {
+  state_->maxAnswer = bytes;
+  state_->ApplyLimits();
+}
+
+std::string THTTPTransport::PostRequest(const std::string& soapAction, std::string_view request) {
+  State& s = *state_;
+  CURL* h = s.Handle();
+  Exchange ex{.handle = h, .maxAnswer = s.maxAnswer};
+  TRequestBody body(request);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, s.Headers(soapAction));
+  // A short body goes out in one piece; a null one makes libcurl pull pieces
+  // through the read callback. Either way the length is announced first.
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.FitsOnePiece() ? request.data() : nullptr);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.size()));
+  curl_easy_setopt(h, CURLOPT_READDATA, &body);
+  curl_easy_setopt(h, CURLOPT_SEEKDATA, &body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+  s.error[0] = '\0';
+  try {
+    const CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) s.Fail(rc, ex, soapAction);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300 && status != 500)
+      throw ESOAPHTTPException(
+          ex.statusText + " (" + std::to_string(status) + ") - '" + s.url + "'", status);
+    const char* contentType = nullptr;
+    curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
+    if (contentType && (EqualsIgnoringCase(contentType, "text/plain") ||
+                        EqualsIgnoringCase(contentType, "text/html")))
+      throw ESOAPHTTPException(
+          std::string("Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: ") +
+          contentType + " - SOAP erwartet \"text/xml\"");
+  } catch (...) {
+    s.curl.reset();  // the next call starts on a new connection
+    throw;
+  }
+  return std::move(ex.answer);
+}
+
+}  // namespace pelvane

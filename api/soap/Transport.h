@@ -2,6 +2,8 @@
 // the answer body, keeping the connection open between calls.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +23,20 @@ class THTTPTransport {
   const std::string& URL() const;
 
   // Posts `request` with the given SOAP action; returns the answer body for a
-  // status below 300 or exactly 500. Throws ESOAPHTTPException or EAbort.
+  // status below 300 or exactly 500. Throws ESOAPHTTPException.
   std::string PostRequest(const std::string& soapAction, std::string_view request);
+
+  // Limits that keep a dead or misbehaving server from blocking the caller
+  // forever or exhausting memory. A call fails when connecting takes longer
+  // than the connect time-out, when nothing moves for the receive time-out
+  // (noticed up to five seconds late), or when the answer body grows beyond
+  // the largest answer. A receive time-out of 0 turns that check off.
+  static constexpr std::chrono::milliseconds kDefaultConnectTimeout{60000};
+  static constexpr std::chrono::seconds kDefaultReceiveTimeout{60};
+  static constexpr std::size_t kDefaultMaxAnswerSize = std::size_t{256} << 20;
+  void SetConnectTimeout(std::chrono::milliseconds timeout);
+  void SetReceiveTimeout(std::chrono::seconds timeout);
+  void SetMaxAnswerSize(std::size_t bytes);
 
  private:
   struct State;

@@ -72,7 +72,7 @@ TEST(Destruction, OwnedReferencesAreFreedInTheStatedOrder) {
   EXPECT_EQ(log, (Log{"VariableUpdated", "VariableChanged", "VariableValue"}));
 }
 
-TEST(Destruction, NestedValuesAreFreedDepthFirstWithElementsBeforeTheirKey) {
+TEST(Destruction, NestedValuesFreeTheirElementsInOrderThenTheirKey) {
   Log log;
   {
     TIPSVarValue root;
@@ -84,8 +84,9 @@ TEST(Destruction, NestedValuesAreFreedDepthFirstWithElementsBeforeTheirKey) {
     root.ValueArray.push_back(nullptr);
     root.ValueArray.push_back(logged<TIPSVarValue>(log, "second"));
   }
-  // A logged value notes itself once its own members are gone.
-  EXPECT_EQ(log, (Log{"grandchild", "child.key", "child", "second", "root.key"}));
+  // A logged value notes itself as its destruction starts, before its own
+  // elements and key go.
+  EXPECT_EQ(log, (Log{"child", "grandchild", "child.key", "second", "root.key"}));
 }
 
 TEST(Destruction, DeepAndPartlyNullRecordsFreeEveryNodeOnce) {

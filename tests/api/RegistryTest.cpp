@@ -87,9 +87,15 @@ TEST(Registry, PropertyNamesMatchExactly) {
 }
 
 TEST(Registry, ReturnNames) {
+  // One entry per operation: "return" exactly where the operation answers a value.
   const ServiceRegistration& variables = service(IIPSVariableManager::Service());
+  std::string expected;
+  for (const OperationInfo& op : IIPSVariableManager::Service().operations)
+    expected += std::string(&op == IIPSVariableManager::Service().operations.data() ? "" : ";") +
+                (op.result ? "return" : "");
+  EXPECT_EQ(Registry::returnNames(variables), expected);
   EXPECT_EQ(Registry::splitReturnNames(Registry::returnNames(variables)),
-            std::vector<std::string>(21, "return"));
+            std::vector<std::string>(18, "return"));
   EXPECT_EQ(Registry::returnNames(service(IIPSObjectManager::Service())), "Result;Return");
   EXPECT_EQ(Registry::splitReturnNames("Result;Return"),
             (std::vector<std::string>{"Result", "Return"}));
