@@ -9,6 +9,8 @@
 //   list                       array; null reads as empty
 //   variant                    null, boolean, number, string or array; any other
 //                              variant type as {"type": "Short", "value": 5}
+//                              (Date: milliseconds since 1970 UTC; Bytes: an
+//                              array of numbers)
 #pragma once
 
 #include <memory>
@@ -35,7 +37,9 @@ struct SlotDeleter {
 
 // A free-standing slot holding the zero value of its type.
 using Slot = std::unique_ptr<void, SlotDeleter>;
-inline Slot makeSlot(const TypeInfo& type) { return Slot(type.newSlot(), SlotDeleter{&type}); }
+inline Slot makeSlot(const TypeInfo& type) {
+  return Slot(type.newSlot(), SlotDeleter{&type});
+}
 
 // Replaces the slot's value. `path` names the value in error messages.
 void readJson(const TypeInfo& type, const Json& value, void* slot, const std::string& path);

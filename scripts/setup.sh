@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only when some are missing),
-# then configures and builds into ./build. Used by both README commands.
+# then configures and builds. Used by both README commands and the benchmarks.
+#   scripts/setup.sh [BUILD_DIR [BUILD_TYPE [TARGET...]]]   (default: build RelWithDebInfo, all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth iproute2 valgrind
+  xvfb xauth iproute2 valgrind fonts-dejavu-core
 )
 
 missing=()
@@ -25,8 +26,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-build_type=${PELVANE_BUILD_TYPE:-RelWithDebInfo}
-if [[ ! -f build/build.ninja ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${PELVANE_CMAKE_ARGS:-}
+build_dir=${1:-build}
+build_type=${2:-RelWithDebInfo}
+shift $(($# > 2 ? 2 : $#))
+if [[ ! -f $build_dir/build.ninja ]]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
 fi
-cmake --build build
+cmake --build "$build_dir" ${1:+--target "$@"}

@@ -1,0 +1,323 @@
+#include "JsonValues.h"
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "soap/Registry.h"
+#include "soap/Remotable.h"
+#include "soap/Text.h"
+#include "soap/Variant.h"
+
+namespace pelvane::cli {
+
+namespace {
+
+std::string compact(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+  throw ValueError(path + ": " + what);
+}
+
+[[noreturn]] void expected(const std::string& path, const std::string& what, const Json& got) {
+  fail(path, "expected " + what + ", got " + compact(got));
+}
+
+// JSON keeps non-negative integers unsigned, so both forms are compared.
+bool fitsIn(const Json& j, int64_t min, int64_t max) {
+  if (j.is_number_unsigned()) return max >= 0 && j.get<uint64_t>() <= uint64_t(max);
+  return j.get<int64_t>() >= min && j.get<int64_t>() <= max;
+}
+
+int64_t integerIn(const Json& j, int64_t min, int64_t max, const std::string& path,
+                  const std::string& what) {
+  if (!j.is_number_integer()) expected(path, what, j);
+  if (!fitsIn(j, min, max)) fail(path, compact(j) + " is out of range for " + what);
+  return j.get<int64_t>();
+}
+
+template <class T>
+T integer(const Json& j, const std::string& path, const char* what) {
+  return T(integerIn(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), path, what));
+}
+
+// ---- variants
+
+using VType = Variant::Type;
+
+struct VariantKind {
+  VType type;
+  const char* name;
+  // Integer kinds: the range of the held value.
+  int64_t min = 0;
+  int64_t max = 0;
+};
+
+constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
+
+constexpr VariantKind kVariantKinds[] = {
+    {VType::Empty, "Empty"},
+    {VType::Null, "Null"},
+    {VType::Short, "Short", INT16_MIN, INT16_MAX},
+    {VType::Int, "Int", INT32_MIN, INT32_MAX},
+    {VType::Float, "Float"},
+    {VType::Double, "Double"},
+    {VType::Date, "Date", kInt64Min, kInt64Max},  // milliseconds since 1970 UTC
+    {VType::String, "String"},
+    {VType::Boolean, "Boolean"},
+    {VType::Byte, "Byte", INT8_MIN, INT8_MAX},
+    {VType::UByte, "UByte", 0, UINT8_MAX},
+    {VType::UShort, "UShort", 0, UINT16_MAX},
+    {VType::UInt, "UInt", 0, UINT32_MAX},
+    {VType::Long, "Long", kInt64Min, kInt64Max},
+    {VType::Bytes, "Bytes"},
+    {VType::Array, "Array"},
+};
+
+const VariantKind& variantKind(VType type) {
+  for (const VariantKind& k : kVariantKinds)
+    if (k.type == type) return k;
+  throw std::logic_error("variant type without a name");
+}
+
+Variant readVariant(const Json& j, const std::string& path);
+
+std::vector<Variant> readVariants(const Json& j, const std::string& path) {
+  if (!j.is_array()) expected(path, "an array", j);
+  std::vector<Variant> items;
+  for (std::size_t i = 0; i < j.size(); ++i)
+    items.push_back(readVariant(j[i], path + "[" + std::to_string(i) + "]"));
+  return items;
+}
+
+Variant readTaggedVariant(const Json& j, const std::string& path) {
+  const std::size_t known = j.contains("type") + j.contains("value");
+  if (!j.contains("type") || !j["type"].is_string() || known != j.size())
+    expected(path, "a variant {\"type\": ..., \"value\": ...}", j);
+  const VariantKind* kind = nullptr;
+  for (const VariantKind& k : kVariantKinds)
+    if (j["type"] == k.name) kind = &k;
+  if (!kind) fail(path, "unknown variant type " + compact(j["type"]));
+  const Json v = j.contains("value") ? j["value"] : Json();
+  const std::string at = path + ".value";
+  switch (kind->type) {
+    case VType::Empty:
+      return Variant();
+    case VType::Null:
+      return Variant::null();
+    case VType::Float:
+    case VType::Double:
+      if (!v.is_number()) expected(at, "a number", v);
+      return Variant::real(kind->type, v.get<double>());
+    case VType::String:
+      if (!v.is_string()) expected(at, "a string", v);
+      return Variant::string(fromUtf8(v.get<std::string>()));
+    case VType::Boolean:
+      if (!v.is_boolean()) expected(at, "true or false", v);
+      return Variant::boolean(v.get<bool>());
+    case VType::Bytes: {
+      if (!v.is_array()) expected(at, "an array of bytes", v);
+      std::vector<uint8_t> bytes;
+      for (std::size_t i = 0; i < v.size(); ++i)
+        bytes.push_back(integer<uint8_t>(v[i], at + "[" + std::to_string(i) + "]", "a byte"));
+      return Variant::bytes(std::move(bytes));
+    }
+    case VType::Array:
+      return Variant::array(readVariants(v, at));
+    default:
+      return Variant::integer(kind->type, integerIn(v, kind->min, kind->max, at, kind->name));
+  }
+}
+
+Variant readVariant(const Json& j, const std::string& path) {
+  switch (j.type()) {
+    case Json::value_t::null:
+      return Variant();
+    case Json::value_t::boolean:
+      return Variant::boolean(j.get<bool>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      if (fitsIn(j, INT32_MIN, INT32_MAX)) return Variant::integer(VType::Int, j.get<int64_t>());
+      return Variant::integer(VType::Long, integerIn(j, kInt64Min, kInt64Max, path, "Long"));
+    case Json::value_t::number_float:
+      return Variant::real(VType::Double, j.get<double>());
+    case Json::value_t::string:
+      return Variant::string(fromUtf8(j.get<std::string>()));
+    case Json::value_t::array:
+      return Variant::array(readVariants(j, path));
+    case Json::value_t::object:
+      return readTaggedVariant(j, path);
+    default:
+      expected(path, "a variant", j);
+  }
+}
+
+Json writeVariant(const Variant& v) {
+  switch (v.type()) {
+    case VType::Empty:
+    case VType::Null:
+      return nullptr;
+    case VType::Int:
+      return v.asInteger();
+    case VType::Double:
+      return v.asReal();
+    case VType::String:
+      return toUtf8(v.asString());
+    case VType::Boolean:
+      return v.asInteger() != 0;
+    case VType::Array: {
+      Json items = Json::array();
+      for (const Variant& item : v.asArray()) items.push_back(writeVariant(item));
+      return items;
+    }
+    case VType::Float:
+      return {{"type", "Float"}, {"value", v.asReal()}};
+    case VType::Bytes:
+      return {{"type", "Bytes"}, {"value", v.asBytes()}};
+    default:  // integer kinds other than Int, which plain JSON would read back as Int
+      return {{"type", variantKind(v.type()).name}, {"value", v.asInteger()}};
+  }
+}
+
+// ---- records and lists
+
+const PropertyInfo* findProperty(const TypeInfo& type, const std::string& key) {
+  for (const PropertyInfo& p : type.properties)
+    if (key == p.name) return &p;
+  return Registry::instance().propertyByXmlName(type, key);
+}
+
+void readRecord(const TypeInfo& type, const Json& j, void* slot, const std::string& path) {
+  if (j.is_null()) return type.setObject(slot, nullptr);
+  if (!j.is_object()) expected(path, std::string("a ") + type.name + " object or null", j);
+  std::unique_ptr<TRemotable> record = type.create();
+  std::set<const PropertyInfo*> seen;
+  for (const auto& [key, value] : j.items()) {
+    const PropertyInfo* p = findProperty(type, key);
+    if (!p) fail(path, std::string(type.name) + " has no property \"" + key + "\"");
+    if (!seen.insert(p).second) fail(path, std::string("property ") + p->name + " given twice");
+    readJson(*p->type, value, p->field(*record), path + "." + p->name);
+  }
+  type.setObject(slot, std::move(record));
+}
+
+void readList(const TypeInfo& type, const Json& j, void* slot, const std::string& path) {
+  if (j.is_null()) return type.resize(slot, 0);
+  if (!j.is_array()) expected(path, std::string("an array (") + type.name + ")", j);
+  type.resize(slot, j.size());
+  for (std::size_t i = 0; i < j.size(); ++i)
+    readJson(*type.element, j[i], type.at(slot, i), path + "[" + std::to_string(i) + "]");
+}
+
+uint8_t readEnum(const TypeInfo& type, const Json& j, const std::string& path) {
+  if (j.is_string()) {
+    for (std::size_t i = 0; i < type.members.size(); ++i)
+      if (j == type.members[i]) return uint8_t(i);
+    fail(path, compact(j) + " is not a member of " + type.name);
+  }
+  if (j.is_number_integer()) {
+    return uint8_t(integerIn(j, 0, int64_t(type.members.size()) - 1, path,
+                             std::string("an ordinal of ") + type.name));
+  }
+  expected(path, std::string("a member name of ") + type.name, j);
+}
+
+}  // namespace
+
+void readJson(const TypeInfo& type, const Json& j, void* slot, const std::string& path) {
+  switch (type.kind) {
+    case Kind::UShort:
+      *static_cast<uint16_t*>(slot) = integer<uint16_t>(j, path, "unsignedShort");
+      break;
+    case Kind::Int:
+      *static_cast<int32_t*>(slot) = integer<int32_t>(j, path, "int");
+      break;
+    case Kind::UInt:
+      *static_cast<uint32_t*>(slot) = integer<uint32_t>(j, path, "unsignedInt");
+      break;
+    case Kind::Double:
+      if (!j.is_number()) expected(path, "a number", j);
+      *static_cast<double*>(slot) = j.get<double>();
+      break;
+    case Kind::Boolean:
+      if (!j.is_boolean()) expected(path, "true or false", j);
+      *static_cast<bool*>(slot) = j.get<bool>();
+      break;
+    case Kind::String:
+      if (!j.is_string()) expected(path, "a string", j);
+      *static_cast<std::u16string*>(slot) = fromUtf8(j.get<std::string>());
+      break;
+    case Kind::DateTime:
+      if (j.is_null()) return type.setObject(slot, nullptr);
+      if (!j.is_string()) expected(path, "a dateTime text or null", j);
+      type.setObject(slot, std::make_unique<TXSDateTime>(j.get<std::string>()));
+      break;
+    case Kind::Variant:
+      *static_cast<Variant*>(slot) = readVariant(j, path);
+      break;
+    case Kind::Enum:
+      *static_cast<uint8_t*>(slot) = readEnum(type, j, path);
+      break;
+    case Kind::Record:
+      readRecord(type, j, slot, path);
+      break;
+    case Kind::List:
+      readList(type, j, slot, path);
+      break;
+  }
+}
+
+Json writeJson(const TypeInfo& type, const void* slot) {
+  switch (type.kind) {
+    case Kind::UShort:
+      return *static_cast<const uint16_t*>(slot);
+    case Kind::Int:
+      return *static_cast<const int32_t*>(slot);
+    case Kind::UInt:
+      return *static_cast<const uint32_t*>(slot);
+    case Kind::Double:
+      return *static_cast<const double*>(slot);
+    case Kind::Boolean:
+      return *static_cast<const bool*>(slot);
+    case Kind::String:
+      return toUtf8(*static_cast<const std::u16string*>(slot));
+    case Kind::DateTime: {
+      const auto* dt = static_cast<const TXSDateTime*>(type.getObject(slot));
+      return dt ? Json(dt->Text) : Json(nullptr);
+    }
+    case Kind::Variant:
+      return writeVariant(*static_cast<const Variant*>(slot));
+    case Kind::Enum: {
+      const uint8_t ordinal = *static_cast<const uint8_t*>(slot);
+      return ordinal < type.members.size() ? Json(type.members[ordinal]) : Json(ordinal);
+    }
+    case Kind::Record: {
+      TRemotable* record = type.getObject(slot);
+      if (!record) return nullptr;
+      Json object = Json::object();
+      for (const PropertyInfo& p : type.properties)
+        object[p.name] = writeJson(*p.type, p.field(*record));
+      return object;
+    }
+    case Kind::List: {
+      // at() only computes an element's address; nothing is changed.
+      void* list = const_cast<void*>(slot);
+      Json items = Json::array();
+      for (std::size_t i = 0; i < type.size(slot); ++i)
+        items.push_back(writeJson(*type.element, type.at(list, i)));
+      return items;
+    }
+  }
+  throw std::logic_error("unknown value kind");
+}
+
+std::string dumpJson(const Json& value) {
+  return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace pelvane::cli

@@ -1,0 +1,83 @@
+// `list`: every service with its XML vocabulary and every operation's
+// signature, read from the registration table.
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "JsonValues.h"
+#include "soap/Registry.h"
+
+namespace pelvane::cli {
+
+namespace {
+
+Json operationJson(const ServiceRegistration& s, const OperationInfo& op) {
+  Json params = Json::array();
+  for (const ParamInfo& p : op.params)
+    params.push_back({{"name", p.name},
+                      {"xmlName", Registry::paramXmlName(s, op.name, p.name)},
+                      {"kind", p.type->name},
+                      {"inout", p.inOut}});
+  return {{"name", op.name},
+          {"params", std::move(params)},
+          {"result", op.result ? Json(op.result->name) : Json(nullptr)}};
+}
+
+Json serviceJson(const ServiceRegistration& s) {
+  Json headers = Json::array();
+  for (const HeaderRegistration& h : s.headers)
+    headers.push_back({{"class", h.type->name}, {"xmlName", h.xml.name}, {"namespace", h.xml.ns}});
+  Json operations = Json::array();
+  for (const OperationInfo& op : s.service->operations) operations.push_back(operationJson(s, op));
+  return {{"service", s.service->name},    {"namespace", s.ns},
+          {"soapAction", s.soapAction},    {"returnNames", Registry::returnNames(s)},
+          {"headers", std::move(headers)}, {"operations", std::move(operations)}};
+}
+
+// "var Name_ [Name]: string": in-out marked as var, a different XML name in brackets.
+std::string paramText(const Json& p) {
+  std::string text = p["inout"].get<bool>() ? "var " : "";
+  text += p["name"].get<std::string>();
+  if (p["xmlName"] != p["name"]) text += " [" + p["xmlName"].get<std::string>() + "]";
+  return text + ": " + p["kind"].get<std::string>();
+}
+
+void printText(const Json& services) {
+  for (const Json& s : services) {
+    std::cout << s["service"].get<std::string>() << " (" << s["namespace"].get<std::string>()
+              << ")\n";
+    std::cout << "  SOAPAction " << s["soapAction"].get<std::string>() << "\n";
+    std::cout << "  return names " << s["returnNames"].get<std::string>() << "\n";
+    for (const Json& h : s["headers"])
+      std::cout << "  header " << h["class"].get<std::string>() << " as "
+                << h["xmlName"].get<std::string>() << " (" << h["namespace"].get<std::string>()
+                << ")\n";
+    for (const Json& op : s["operations"]) {
+      std::string params;
+      for (const Json& p : op["params"]) params += (params.empty() ? "" : ", ") + paramText(p);
+      const std::string result = op["result"].is_null() ? "void" : op["result"].get<std::string>();
+      std::cout << "  " << result << " " << op["name"].get<std::string>() << "(" << params << ")\n";
+    }
+    std::cout << "\n";
+  }
+}
+
+}  // namespace
+
+void addListCommand(CLI::App& app) {
+  CLI::App* cmd = app.add_subcommand(
+      "list", "List every service in registration order with its operations' signatures.");
+  auto json = std::make_shared<bool>(false);
+  cmd->add_flag("--json", *json, "Print the listing as JSON");
+  cmd->callback([json] {
+    Json services = Json::array();
+    for (const ServiceRegistration* s : Registry::instance().services())
+      services.push_back(serviceJson(*s));
+    if (*json)
+      std::cout << dumpJson(services) << "\n";
+    else
+      printText(services);
+  });
+}
+
+}  // namespace pelvane::cli
