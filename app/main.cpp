@@ -1,0 +1,33 @@
+// The console's entry: the application title, the server to talk to, the
+// main window and the event loop.
+#include <memory>
+
+#include "Application.h"
+#include "ConnectionTarget.h"
+#include "ErrorBox.h"
+#include "FConnectionWizard.h"
+#include "FMain.h"
+
+namespace {
+
+// Lets the user choose a server and proves it; false when none was chosen.
+bool RunConnectionWizard() {
+  return pelvane::TfrmConnectionWizard().exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  pelvane::TApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Quillfern Pelvane"));
+  QApplication::setDesktopFileName(QStringLiteral("pelvane"));
+  if (!pelvane::ChooseConnectionTarget(QApplication::arguments(), RunConnectionWizard)) return 0;
+
+  // Only a host text that no URL can carry stops the window; it is shown.
+  std::unique_ptr<pelvane::TfrmMain> frmMain;
+  pelvane::Guarded([&] { frmMain = std::make_unique<pelvane::TfrmMain>(); });
+  if (!frmMain) return 0;
+  frmMain->show();
+  app.exec();
+  return 0;
+}

@@ -1,0 +1,33 @@
+// Reads of the server's object tree: the module's instance and the scripts
+// the user may choose from.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "UIPSObjectManager.h"
+
+class QComboBox;
+
+namespace pelvane {
+
+// The ID of the first instance, in the order the server lists its objects,
+// whose info is exactly `moduleName` (letter case included); 0 when none is.
+uint16_t FindModuleInstance(IIPSObjectManager& objects, std::u16string_view moduleName);
+
+// Replaces the items of `scripts` with one entry per script of the server, in
+// the order received; selects none. When the server cannot be asked the
+// items stay as they were.
+void FillScriptList(IIPSObjectManager& objects, QComboBox& scripts);
+
+// A script entry: the ID in decimal, " - ", the name.
+QString ScriptEntry(uint16_t id, const std::u16string& name);
+
+// The ID part of an entry: its text before the first " - ", empty when it has
+// none.
+QString ScriptIDPart(const QString& entry);
+
+}  // namespace pelvane

@@ -1,0 +1,86 @@
+// The standard error box: its text, its caption, the silent cancellation, and
+// errors that escape an event handler without stopping the event loop.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "ErrorBox.h"
+#include "ErrorBoxCapture.h"
+#include "soap/Errors.h"
+
+using namespace pelvane;
+
+namespace {
+
+struct TextCase {
+  const char16_t* message;
+  const char16_t* shown;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << '"' << QString::fromUtf16(c.message).toStdString() << '"';
+}
+
+class ErrorBoxTextTest : public ::testing::TestWithParam<TextCase> {};
+
+// An object whose event handler fails, outside any guard of ours.
+class FailingObject : public QObject {
+ public:
+  int handled = 0;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    ++handled;
+    throw ESOAPHTTPException("Verbindung abgelehnt");
+  }
+};
+
+}  // namespace
+
+TEST_P(ErrorBoxTextTest, DotIsAddedOnlyAfterCharactersThatSortAfterIt) {
+  EXPECT_EQ(ErrorBoxText(QString::fromUtf16(GetParam().message)),
+            QString::fromUtf16(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ErrorBoxTextTest,
+                         ::testing::Values(TextCase{u"Server not found", u"Server not found."},
+                                           TextCase{u"Already ends.", u"Already ends."},
+                                           TextCase{u"Warning!",
+                                                    u"Warning!"},  // '!' sorts before '.'
+                                           TextCase{u"(see log)", u"(see log)"},  // so does ')'
+                                           TextCase{u"path /", u"path /."},       // '/' sorts after
+                                           TextCase{u"Port 25", u"Port 25."},  // digits sort after
+                                           TextCase{u"'x' ist kein gültiger Integerwert",
+                                                    u"'x' ist kein gültiger Integerwert."},
+                                           TextCase{u"Grüße", u"Grüße."}, TextCase{u"", u""}));
+
+TEST(ErrorBoxTest, ShowsTheTextWithTheApplicationTitleAndDropsACancellation) {
+  ErrorBoxCapture capture;
+  const QString title = QApplication::applicationDisplayName();
+  QApplication::setApplicationDisplayName(QStringLiteral("Quillfern Pelvane"));
+
+  Guarded([] { throw ERemotableException("Instanz #0 ist keine Quillfern-Instanz"); });
+  Guarded([] { throw EAbort(); });
+  Guarded([] { throw std::runtime_error("Ungültige URL"); });
+  Guarded([] { throw 42; });
+
+  QApplication::setApplicationDisplayName(title);
+  ASSERT_EQ(capture.boxes.size(), 3u);
+  EXPECT_EQ(capture.boxes[0].caption, QStringLiteral("Quillfern Pelvane"));
+  EXPECT_EQ(capture.boxes[0].text, QStringLiteral("Instanz #0 ist keine Quillfern-Instanz."));
+  EXPECT_EQ(capture.boxes[1].text, QStringLiteral("Ungültige URL."));
+  EXPECT_FALSE(capture.boxes[2].text.isEmpty());
+}
+
+TEST(ErrorBoxTest, AnErrorEscapingAnEventHandlerIsShownAndTheLoopGoesOn) {
+  ErrorBoxCapture capture;
+  FailingObject object;
+  QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+  QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+  QCoreApplication::sendPostedEvents(&object);
+
+  EXPECT_EQ(object.handled, 2);
+  ASSERT_EQ(capture.boxes.size(), 2u);
+  EXPECT_EQ(capture.boxes[0].text, QStringLiteral("Verbindung abgelehnt."));
+}

@@ -1,0 +1,25 @@
+// A stand-in for the object tree service, made from the service's own
+// declaration list so it always has every operation.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "UIPSObjectManager.h"
+
+#define MOCK_PARAM_TYPE(p) MOCK_PARAM_TYPE_ p
+#define MOCK_PARAM_TYPE_(T, N) ::pelvane::ParamT<T>
+#define MOCK_OPERATION(R, NAME, ...)                                                               \
+  MOCK_METHOD(::pelvane::ResultT<R>, NAME, (PELVANE_FOR_EACH_COMMA(MOCK_PARAM_TYPE, __VA_ARGS__)), \
+              (override));
+
+// The declaration list names the API's types without their namespace.
+namespace pelvane {
+class MockObjectManager : public IIPSObjectManager {
+ public:
+  PELVANE_IIPSObjectManager(MOCK_OPERATION)
+};
+}  // namespace pelvane
+
+#undef MOCK_OPERATION
+#undef MOCK_PARAM_TYPE_
+#undef MOCK_PARAM_TYPE
