@@ -1,1 +1,685 @@
-// Placeholder until implemented.
+#include "soap/Decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <unordered_map>
+
+#include "soap/AnswerNodes.h"
+#include "soap/AnswerScan.h"
+#include "soap/Convert.h"
+#include "soap/Errors.h"
+#include "soap/IdTable.h"
+#include "soap/Slots.h"
+#include "soap/Text.h"
+#include "soap/Variant.h"
+#include "soap/XmlNames.h"
+
+namespace pelvane {
+
+namespace {
+
+using pugi::xml_node;
+using namespace answer;
+using xml::localName;
+
+// Element nesting accepted in an answer, checked before the tree is built.
+constexpr std::size_t kMaxDocumentDepth = 256;
+// Records, lists and variants inside each other, references followed included.
+constexpr std::size_t kMaxValueDepth = 128;
+// Values an answer may produce: a few per element, plus room for records that
+// small answers share.
+constexpr std::size_t kValuesPerElement = 8;
+constexpr std::size_t kSharedValueAllowance = 65536;
+
+ESOAPDomConvertError invalidAnswer(const std::string& why = {}) {
+  return ESOAPDomConvertError(why.empty() ? "Ungültige SOAP-Antwort"
+                                          : "Ungültige SOAP-Antwort: " + why);
+}
+
+// "1" or "true" in any letter case.
+bool isTrue(std::string_view value) {
+  return value == "1" || EqualsIgnoreCase(value, "true");
+}
+
+// Most texts are plain ASCII, which widens without decoding.
+std::u16string toUtf16(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+    return std::u16string(text.begin(), text.end());
+  return fromUtf8(text);
+}
+
+// A result or in-out parameter being read. It stays apart from the caller's
+// place until the whole answer has been read; objects are kept as such so that
+// they can be handed over with TypeInfo::setObject.
+class Pending {
+ public:
+  explicit Pending(const TypeInfo& type) : type_(type) {
+    if (!holdsObjects()) slot_ = type.newSlot();
+  }
+  ~Pending() {
+    if (slot_) type_.deleteSlot(slot_);
+  }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+
+  const TypeInfo& type() const { return type_; }
+  static bool isObject(const TypeInfo& t) {
+    return t.kind == Kind::Record || t.kind == Kind::DateTime;
+  }
+  bool holdsObjects() const {
+    return isObject(type_) || (type_.kind == Kind::List && isObject(*type_.element));
+  }
+
+  void* slot() { return slot_; }
+  std::unique_ptr<TRemotable> object;                // a record or date-time
+  std::vector<std::unique_ptr<TRemotable>> objects;  // a list of them
+
+  void moveTo(void* place) {
+    if (isObject(type_)) {
+      type_.setObject(place, std::move(object));
+    } else if (slot_) {
+      MoveValue(type_, place, slot_);
+    } else {
+      type_.resize(place, objects.size());
+      for (std::size_t i = 0; i < objects.size(); ++i)
+        type_.element->setObject(type_.at(place, i), std::move(objects[i]));
+    }
+  }
+
+ private:
+  const TypeInfo& type_;
+  void* slot_ = nullptr;
+};
+
+enum class Place { Value, Property, Item };
+
+class AnswerReader {
+ public:
+  AnswerReader(const ServiceRegistration& service, const OperationInfo& op)
+      : service_(service), op_(op), params_(op.params.size()), budget_(0) {}
+
+  void read(std::string_view bytes);
+  void commit(std::span<const ArgRef> args, void* result,
+              std::vector<std::unique_ptr<TSOAPHeader>>& headers);
+
+ private:
+  // What the answer says about one identifier: the element an href names (from
+  // the search order), and the record read for it.
+  struct IdEntry {
+    xml_node target;
+    TRemotable* record = nullptr;
+    bool reading = false;
+  };
+  struct Target {
+    xml_node element;
+    IdEntry* id = nullptr;
+    std::string_view idText;
+  };
+  struct Property {
+    const PropertyInfo* info;
+    std::string_view xml;
+  };
+  // Keeps recursion within kMaxValueDepth.
+  class Nesting {
+   public:
+    explicit Nesting(AnswerReader& r) : r_(r) {
+      if (++r_.depth_ > kMaxValueDepth) throw invalidAnswer("Verschachtelung zu tief");
+    }
+    ~Nesting() { --r_.depth_; }
+
+   private:
+    AnswerReader& r_;
+  };
+
+  void parse(std::string_view bytes);
+  IdEntry* target(std::string_view id);
+  void readHeader(xml_node header);
+  [[noreturn]] void readFault();
+  void readAnswerElement();
+
+  xml_node follow(xml_node e);
+  Target resolve(xml_node e, const char* href, bool withId);
+  bool isNull(xml_node e, const char* href);
+  bool isNull(xml_node e) { return isNull(e, hrefOf(e)); }
+  xml::QName elementType(xml_node e);
+  const TypeInfo* registeredType(const xml::QName& name);
+  const std::vector<Property>& propertiesOf(const TypeInfo& type);
+
+  void readPending(xml_node e, Pending& value);
+  void readInto(xml_node e, const TypeInfo& type, void* slot, Place place);
+  std::unique_ptr<TRemotable> readObject(xml_node e, const TypeInfo& type);
+  std::unique_ptr<TRemotable> readRecord(xml_node e, const TypeInfo& expected);
+  void fillRecord(xml_node e, TRemotable& record, const TypeInfo& type);
+  std::unique_ptr<TRemotable> readDateTime(xml_node e);
+  xml_node listElement(xml_node e);
+  void readList(xml_node e, const TypeInfo& type, void* slot);
+  Variant readVariant(xml_node e, bool inRecord);
+  void storeSimple(const TypeInfo& type, void* slot, std::string_view text);
+
+  const ServiceRegistration& service_;
+  const OperationInfo& op_;
+
+  pugi::xml_document doc_;
+  xml_node envelope_, body_, answer_;
+  IdTable<IdEntry> ids_;
+  // How far the search order has been indexed.
+  std::array<xml_node, 3> indexScopes_;
+  std::size_t indexAt_ = 0;
+  xml_node indexNext_;
+  xml::NamespaceCache ns_;
+  std::vector<std::pair<xml::QName, const TypeInfo*>> typeCache_;
+  std::unordered_map<const TypeInfo*, std::vector<Property>> properties_;
+  // Properties filled so far, per nesting level (records nest at most that deep).
+  std::vector<std::vector<char>> filled_ = std::vector<std::vector<char>>(kMaxValueDepth + 1);
+  std::size_t depth_ = 0;
+
+  std::optional<Pending> result_;
+  std::vector<std::optional<Pending>> params_;
+  std::vector<std::unique_ptr<TSOAPHeader>> headers_;
+  ValueBudget budget_;
+};
+
+void AnswerReader::parse(std::string_view bytes) {
+  const AnswerShape shape = ScanAnswer(bytes, kMaxDocumentDepth);
+  budget_ = ValueBudget(kValuesPerElement * shape.elements + kSharedValueAllowance);
+  const pugi::xml_parse_result r =
+      doc_.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+  if (r.status == pugi::status_no_document_element) throw invalidAnswer();
+  if (!r) throw EDOMParseError(parseErrorMessage(bytes, r));
+}
+
+void AnswerReader::read(std::string_view bytes) {
+  parse(bytes);
+  envelope_ = doc_.document_element();
+  const std::string_view ns = xml::elementNamespace(envelope_);
+  const std::string_view local = localName(envelope_.name());
+  if (ns != xml::kEnvelopeNs || local != "Envelope")
+    throw ESOAPDomConvertError("Dokumentelement " + std::string(xml::kEnvelopeNs) +
+                               ":Envelope erwartet, " + std::string(ns) + ":" + std::string(local) +
+                               " gefunden");
+  if (!hasContent(envelope_)) throw ESOAPDomConvertError("Ungültige SOAP-Anforderung");
+
+  for (xml_node c = envelope_.first_child(); c && !body_; c = c.next_sibling())
+    if (c.type() == pugi::node_element && localName(c.name()) == "Body") body_ = c;
+  answer_ = firstElement(body_);
+  indexScopes_ = {answer_, body_, envelope_};
+
+  bool sawHeader = false, sawBody = false;
+  for (xml_node c = envelope_.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view name = localName(c.name());
+    if (name == "Header") {
+      if (sawHeader) throw invalidAnswer();
+      sawHeader = true;
+      readHeader(c);
+    } else if (name == "Body") {
+      if (sawBody) throw invalidAnswer();
+      sawBody = true;
+      if (!answer_) continue;
+      if (localName(answer_.name()) == "Fault")
+        readFault();
+      else
+        readAnswerElement();
+    }
+  }
+}
+
+// The element that "#" + id names: the first element with that id among the
+// children of the answer element, then of the body, then of the envelope.
+// The index grows as lookups need it, so each child is visited once, and
+// usually just before the record it holds is read.
+AnswerReader::IdEntry* AnswerReader::target(std::string_view id) {
+  if (IdEntry* known = ids_.find(id); known && known->target) return known;
+  for (; indexAt_ < indexScopes_.size(); ++indexAt_, indexNext_ = xml_node()) {
+    if (!indexNext_) indexNext_ = indexScopes_[indexAt_].first_child();
+    while (const xml_node c = indexNext_) {
+      indexNext_ = c.next_sibling();
+      const std::string_view cid = c.attribute("id").value();
+      if (cid.empty() || c.type() != pugi::node_element) continue;
+      IdEntry& entry = ids_.insert(cid);
+      if (entry.target) continue;
+      entry.target = c;
+      if (cid == id) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+// The element a value is read from: the one that its href names, or itself.
+xml_node AnswerReader::follow(xml_node e) {
+  return resolve(e, hrefOf(e), false).element;
+}
+
+// The same with the value's identifier, which records need; `href` is the
+// element's attribute of that name.
+AnswerReader::Target AnswerReader::resolve(xml_node e, const char* hrefValue, bool withId) {
+  const std::string_view href = hrefValue;
+  if (!href.empty()) {
+    if (href[0] == '#')
+      if (IdEntry* entry = target(href.substr(1))) return {entry->target, entry, href.substr(1)};
+    return {e};  // nothing found: the value is read from the referring element
+  }
+  if (!withId) return {e};
+  const std::string_view id = e.attribute("id").value();
+  if (id.empty()) return {e};
+  return {e, &ids_.insert(id), id};
+}
+
+bool AnswerReader::isNull(xml_node e, const char* href) {
+  // xsi:NULL, or when there is none xsi:nil.
+  const char* nullMark = nullptr;
+  const char* nilMark = nullptr;
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view local = localName(a.name());
+    if (local != "NULL" && local != "nil") continue;
+    if (ns_.resolve(e, xml::prefixOf(a.name())) != xml::kXsiNs) continue;
+    if (local == "NULL" && !nullMark) nullMark = a.value();
+    if (local == "nil" && !nilMark) nilMark = a.value();
+  }
+  const char* mark = nullMark ? nullMark : nilMark;
+  if (mark && isTrue(mark)) return true;
+  return !hasContent(e) && !*href;
+}
+
+xml::QName AnswerReader::elementType(xml_node e) {
+  // One pass over the attributes: the candidates for the type, and whether
+  // the element declares namespaces itself (rarely: then prefixes are looked
+  // up from the element, otherwise from its parent, which records share).
+  pugi::xml_attribute candidates[4];
+  std::size_t count = 0;
+  bool declares = false;
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    declares = declares || xml::isDeclaration(name);
+    if (localName(name) == "type" && count < std::size(candidates)) candidates[count++] = a;
+  }
+  const xml_node scope = declares ? e : e.parent();
+  if (localName(e.name()) == "Array" &&
+      ns_.inScope(scope, xml::prefixOf(e.name())) == xml::kEncodingNs)
+    return {xml::kEncodingNs, "Array"};
+  // xsi:type of the current schema instance namespace first, then of the two
+  // older ones, then any attribute named "type".
+  pugi::xml_attribute best;
+  int bestRank = 3;
+  for (std::size_t i = 0; i < count && bestRank > 0; ++i) {
+    const std::string_view prefix = xml::prefixOf(candidates[i].name());
+    const std::string_view ns = prefix.empty() ? std::string_view() : ns_.inScope(scope, prefix);
+    const int rank = ns == xml::kXsiNs ? 0 : ns == xml::kXsiNs1999 || ns == xml::kXsiNs2000 ? 1 : 2;
+    if (rank < bestRank) best = candidates[i], bestRank = rank;
+  }
+  if (!best) return {};
+  return ns_.resolveValue(scope, best.value());
+}
+
+const TypeInfo* AnswerReader::registeredType(const xml::QName& name) {
+  if (name.name.empty()) return nullptr;
+  for (const auto& [key, type] : typeCache_)
+    if (key.ns == name.ns && key.name == name.name) return type;
+  const TypeInfo* type = Registry::instance().typeByName(name.ns, name.name);
+  typeCache_.emplace_back(name, type);
+  return type;
+}
+
+const std::vector<AnswerReader::Property>& AnswerReader::propertiesOf(const TypeInfo& type) {
+  auto [it, added] = properties_.try_emplace(&type);
+  if (added)
+    forEachProperty(type, [&](const TypeInfo& declaring, std::size_t i) {
+      const TypeRegistration* reg = Registry::instance().type(declaring);
+      const PropertyInfo& p = declaring.properties[i];
+      it->second.push_back({&p, reg ? std::string_view(reg->propertyXml[i]) : p.name});
+    });
+  return it->second;
+}
+
+// ---- headers and faults -----------------------------------------------------
+
+void AnswerReader::readHeader(xml_node header) {
+  const auto services = Registry::instance().services();
+  for (xml_node entry = firstElement(header); entry; entry = entry.next_sibling()) {
+    if (entry.type() != pugi::node_element) continue;
+    const xml_node e = follow(entry);
+    const std::string_view name = localName(e.name());
+    const std::string_view ns = xml::elementNamespace(e);
+    const TypeInfo* type = nullptr;
+    for (const ServiceRegistration* s : services)
+      for (const HeaderRegistration& h : s->headers)
+        if (!type && h.xml.name == name && h.xml.ns == ns &&
+            h.type->derivesFrom(typeOf<TSOAPHeader>()))
+          type = h.type;
+    if (type) {
+      budget_.spend();
+      std::unique_ptr<TSOAPHeader> h(static_cast<TSOAPHeader*>(type->create().release()));
+      {
+        Nesting nesting(*this);
+        fillRecord(e, *h, *type);
+      }
+      h->MustUnderstand = isTrue(xml::attribute(e, xml::kEnvelopeNs, "mustUnderstand").value());
+      h->Actor = fromUtf8(xml::attribute(e, xml::kEnvelopeNs, "actor").value());
+      headers_.push_back(std::move(h));
+      continue;
+    }
+    // SOAP itself puts the attribute in the envelope namespace; the form
+    // without prefix is accepted as well.
+    if (isTrue(e.attribute("mustUnderstand").value()) ||
+        isTrue(xml::attribute(e, xml::kEnvelopeNs, "mustUnderstand").value()))
+      throw ERemotableException("SOAP-Header " + std::string(name) +
+                                    " mit Attribut 'mustUnderstand' true wurde nicht behandelt",
+                                "MustUnderstand");
+  }
+}
+
+void AnswerReader::readFault() {
+  xml_node code, text, detail, actor;
+  for (xml_node c = firstElement(answer_); c; c = c.next_sibling()) {
+    const std::string_view name = localName(c.name());
+    if (EqualsIgnoreCase(name, "faultcode")) code = c;
+    if (EqualsIgnoreCase(name, "faultstring")) text = c;
+    if (EqualsIgnoreCase(name, "detail")) detail = c;
+    if (EqualsIgnoreCase(name, "faultactor")) actor = c;
+  }
+  std::string storage;
+  const auto textOf = [&](xml_node n) { return n ? std::string(elementText(n, storage)) : ""; };
+  throw ERemotableException(textOf(text), textOf(code), textOf(actor),
+                            detail ? markup(detail) : "");
+}
+
+// ---- result and parameters --------------------------------------------------
+
+void AnswerReader::readAnswerElement() {
+  std::vector<xml_node> children;
+  for (xml_node c = firstElement(answer_); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) children.push_back(c);
+
+  xml_node resultElement;
+  if (op_.result) {
+    if (children.size() == 1) {
+      resultElement = children[0];
+    } else {
+      const auto names = Registry::splitReturnNames(Registry::returnNames(service_));
+      for (xml_node c : children) {
+        const std::string_view name = localName(c.name());
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const std::string& n) { return EqualsIgnoreCase(name, n); })) {
+          resultElement = c;
+          break;
+        }
+      }
+    }
+    const Kind kind = op_.result->kind;
+    if (!resultElement && kind != Kind::Record && kind != Kind::Variant)
+      throw ESOAPDomConvertError("SOAP-Antwortpaket: Ergebniselement erwartet, \"" +
+                                 markup(answer_) + "\" gefunden");
+  }
+
+  for (xml_node c : children) {
+    if (c == resultElement) {
+      readPending(c, result_.emplace(*op_.result));
+      continue;
+    }
+    // Only in-out parameters take values from the answer: in parameters are
+    // the caller's constants.
+    const std::string_view name = localName(c.name());
+    for (std::size_t i = 0; i < op_.params.size(); ++i) {
+      const ParamInfo& p = op_.params[i];
+      if (p.inOut && !params_[i] && name == p.name) {
+        readPending(c, params_[i].emplace(*p.type));
+        break;
+      }
+    }
+  }
+}
+
+void AnswerReader::readPending(xml_node e, Pending& value) {
+  const TypeInfo& type = value.type();
+  if (!value.holdsObjects()) return readInto(e, type, value.slot(), Place::Value);
+  if (Pending::isObject(type)) {
+    value.object = readObject(e, type);
+    return;
+  }
+  Nesting nesting(*this);
+  if (const xml_node list = listElement(e))
+    for (xml_node c = firstElement(list); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) value.objects.push_back(readObject(c, *type.element));
+}
+
+// ---- values -----------------------------------------------------------------
+
+void AnswerReader::readInto(xml_node e, const TypeInfo& type, void* slot, Place place) {
+  switch (type.kind) {
+    case Kind::Record:
+    case Kind::DateTime:
+      type.setObject(slot, readObject(e, type));
+      return;
+    case Kind::List:
+      readList(e, type, slot);
+      return;
+    case Kind::Variant:
+      budget_.spend();
+      *static_cast<Variant*>(slot) = readVariant(e, place == Place::Property);
+      return;
+    default: {
+      budget_.spend();
+      const xml_node source = follow(e);
+      std::string storage;
+      storeSimple(type, slot,
+                  place == Place::Item ? singleText(source, true) : elementText(source, storage));
+    }
+  }
+}
+
+std::unique_ptr<TRemotable> AnswerReader::readObject(xml_node e, const TypeInfo& type) {
+  return type.kind == Kind::Record ? readRecord(e, type) : readDateTime(e);
+}
+
+void AnswerReader::storeSimple(const TypeInfo& type, void* slot, std::string_view text) {
+  switch (type.kind) {
+    // Integers are read as signed 32-bit numbers and keep their low bits in
+    // narrower or unsigned places.
+    case Kind::UShort:
+      *static_cast<uint16_t*>(slot) = static_cast<uint16_t>(AnswerInteger(text));
+      return;
+    case Kind::Int:
+      *static_cast<int32_t*>(slot) = static_cast<int32_t>(AnswerInteger(text));
+      return;
+    case Kind::UInt:
+      *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(AnswerInteger(text));
+      return;
+    case Kind::Double:
+      *static_cast<double*>(slot) = AnswerFloat(text);
+      return;
+    case Kind::Boolean:
+      *static_cast<bool*>(slot) = AnswerBoolean(text);
+      return;
+    case Kind::String:
+      *static_cast<std::u16string*>(slot) = toUtf16(text);
+      return;
+    case Kind::Enum:
+      *static_cast<uint8_t*>(slot) = AnswerEnum(text, type);
+      return;
+    case Kind::DateTime:
+    case Kind::Variant:
+    case Kind::Record:
+    case Kind::List:
+      break;
+  }
+}
+
+std::unique_ptr<TRemotable> AnswerReader::readRecord(xml_node e, const TypeInfo& expected) {
+  const char* href = hrefOf(e);
+  if (isNull(e, href)) return nullptr;
+  budget_.spend();
+  Nesting nesting(*this);
+  const Target t = resolve(e, href, true);
+  if (t.id && t.id->reading)
+    throw invalidAnswer("zyklischer Verweis auf #" + std::string(t.idText));
+  if (t.id && t.id->record) {
+    // The record was read for an earlier holder; each holder owns its own.
+    if (!expected.isInstance(*t.id->record))
+      throw invalidAnswer("Verweis auf #" + std::string(t.idText) + " ist kein " +
+                          std::string(expected.name));
+    return CopyObject(*t.id->record, budget_);
+  }
+  const TypeInfo* named = registeredType(elementType(t.element));
+  const TypeInfo& type =
+      named && named->kind == Kind::Record && named->derivesFrom(expected) ? *named : expected;
+  std::unique_ptr<TRemotable> record = type.create();
+  if (t.id) t.id->reading = true;
+  fillRecord(t.element, *record, type);
+  if (t.id) *t.id = {t.id->target, record.get(), false};
+  return record;
+}
+
+void AnswerReader::fillRecord(xml_node e, TRemotable& record, const TypeInfo& type) {
+  const std::vector<Property>& props = propertiesOf(type);
+  std::vector<char>& filled = filled_[depth_];
+  filled.assign(props.size(), false);
+  // One walk over the children: each property takes the first child of its
+  // name and reads it at once. Names are unique within a record, so this
+  // gives every property the same child as reading them in declared order.
+  // Children usually come in declared order, so the next property is tried
+  // first. Text nodes have no name and match nothing.
+  std::size_t next = 0;
+  for (xml_node c = e.first_child(); c; c = c.next_sibling()) {
+    const char* qualified = c.name();
+    std::size_t i = next;
+    if (i >= props.size() || !xml::hasLocalName(qualified, props[i].xml)) {
+      const std::string_view name = localName(qualified);
+      i = std::find_if(props.begin(), props.end(),
+                       [&](const Property& p) { return p.xml == name; }) -
+          props.begin();
+    }
+    if (i == props.size() || filled[i]) continue;
+    filled[i] = true;
+    next = i + 1;
+    const PropertyInfo& p = *props[i].info;
+    readInto(c, *p.type, p.field(record), Place::Property);
+  }
+}
+
+std::unique_ptr<TRemotable> AnswerReader::readDateTime(xml_node e) {
+  if (isNull(e)) return nullptr;
+  budget_.spend();
+  const std::string_view text = singleText(follow(e), false);
+  CheckXSDateTime(text);
+  return std::make_unique<TXSDateTime>(std::string(text));
+}
+
+// The element that holds a list's items, or none for a null list.
+xml_node AnswerReader::listElement(xml_node e) {
+  const char* href = hrefOf(e);
+  if (isNull(e, href)) return {};
+  const xml_node list = resolve(e, href, false).element;
+  return isNull(list) ? xml_node() : list;
+}
+
+void AnswerReader::readList(xml_node e, const TypeInfo& type, void* slot) {
+  Nesting nesting(*this);
+  const xml_node list = listElement(e);
+  const std::size_t n = list ? elementCount(list) : 0;
+  budget_.spend(n);
+  type.resize(slot, n);
+  std::size_t i = 0;
+  for (xml_node c = firstElement(list); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) readInto(c, *type.element, type.at(slot, i++), Place::Item);
+}
+
+// Variant values by XML Schema type.
+struct VariantKind {
+  std::string_view name;
+  enum { Integer, Float, DateTime, Text, Refused } rule;
+  Variant::Type type = Variant::Type::String;
+  int64_t min = 0, max = 0;
+};
+
+constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
+constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
+
+constexpr VariantKind kVariantKinds[] = {
+    {"byte", VariantKind::Integer, Variant::Type::Byte, -128, 127},
+    {"unsignedByte", VariantKind::Integer, Variant::Type::UByte, 0, 255},
+    {"short", VariantKind::Integer, Variant::Type::Short, -32768, 32767},
+    {"unsignedShort", VariantKind::Integer, Variant::Type::UShort, 0, 65535},
+    {"int", VariantKind::Integer, Variant::Type::Int, -2147483648LL, 2147483647},
+    {"unsignedInt", VariantKind::Integer, Variant::Type::UInt, 0, 4294967295LL},
+    {"long", VariantKind::Integer, Variant::Type::Long, kInt64Min, kInt64Max},
+    {"unsignedLong", VariantKind::Integer, Variant::Type::Long, 0, kInt64Max},
+    {"integer", VariantKind::Integer, Variant::Type::Long, kInt64Min, kInt64Max},
+    {"float", VariantKind::Float},
+    {"double", VariantKind::Float},
+    {"dateTime", VariantKind::DateTime},
+    {"string", VariantKind::Text},
+    {"normalizedString", VariantKind::Text},
+    {"token", VariantKind::Text},
+    {"anyURI", VariantKind::Text},
+    {"boolean", VariantKind::Refused},
+};
+
+Variant AnswerReader::readVariant(xml_node e, bool inRecord) {
+  if (isNull(e)) return Variant::null();
+  Nesting nesting(*this);
+  const bool ownText = *e.value();
+  const xml_node first = e.first_child();
+  const bool firstHoldsText =
+      !ownText && first.type() == pugi::node_element && hasContent(first) &&
+      std::all_of(first.begin(), first.end(), [](xml_node n) { return isText(n); });
+  const std::size_t children =
+      inRecord ? ownText + std::distance(e.begin(), e.end()) : elementCount(e);
+  if (children >= 2 || firstHoldsText || xml::attributeNamed(e, "VarArrayType")) {
+    std::vector<Variant> items;
+    for (xml_node c = firstElement(e); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) items.push_back(readVariant(c, inRecord));
+    budget_.spend(items.size());
+    return Variant::array(std::move(items));
+  }
+
+  const xml::QName type = elementType(e);
+  std::string storage;
+  const std::string_view text = inRecord ? singleText(e, false) : elementText(e, storage);
+  const VariantKind* kind = nullptr;
+  if (type.ns == xml::kXsdNs || type.ns == xml::kXsdNs1999 || type.ns == xml::kXsdNs2000)
+    for (const VariantKind& k : kVariantKinds)
+      if (k.name == type.name) kind = &k;
+  const TypeInfo* registered = kind ? nullptr : registeredType(type);
+  if ((kind && kind->rule == VariantKind::Refused) ||
+      (registered && registered->kind == Kind::Enum))
+    throw ETypeTransException("Typ kann nicht in Variant umgewandelt werden");
+  if (!kind) {
+    // Without a known type the value is text; inside records without the
+    // blanks around it.
+    return Variant::string(toUtf16(inRecord ? Trim(text) : text));
+  }
+  switch (kind->rule) {
+    case VariantKind::Integer:
+      return Variant::integer(kind->type, AnswerInteger(text, kind->min, kind->max));
+    case VariantKind::Float:
+      return Variant::real(Variant::Type::Double, AnswerFloat(text));
+    case VariantKind::DateTime:
+      return Variant::date(XSDateTimeToUnixMs(text));
+    default:
+      return Variant::string(toUtf16(text));
+  }
+}
+
+void AnswerReader::commit(std::span<const ArgRef> args, void* result,
+                          std::vector<std::unique_ptr<TSOAPHeader>>& headers) {
+  headers.reserve(headers.size() + headers_.size());
+  if (result && result_) result_->moveTo(result);
+  for (std::size_t i = 0; i < params_.size() && i < args.size(); ++i)
+    if (params_[i] && args[i].value) params_[i]->moveTo(const_cast<void*>(args[i].value));
+  for (auto& h : headers_) headers.push_back(std::move(h));
+}
+
+}  // namespace
+
+void ReadAnswer(std::string_view answer, const ServiceRegistration& service,
+                const OperationInfo& op, std::span<const ArgRef> args, void* result,
+                std::vector<std::unique_ptr<TSOAPHeader>>& inboundHeaders) {
+  AnswerReader reader(service, op);
+  reader.read(answer);
+  reader.commit(args, result, inboundHeaders);
+}
+
+}  // namespace pelvane

@@ -1,0 +1,43 @@
+// Reading the nodes of a parsed answer: how it is parsed, and the text, markup
+// and references of its elements.
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace pelvane::answer {
+
+// The parser keeps an element's leading text in the element itself (its
+// value) instead of a child node: one node less per simple value. So an
+// element's content is its own text followed by its child nodes. Document
+// type declarations are neither kept nor processed.
+inline constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
+bool hasContent(pugi::xml_node element);
+pugi::xml_node firstElement(pugi::xml_node parent);
+std::size_t elementCount(pugi::xml_node parent);
+bool isText(pugi::xml_node node);
+
+// The node as markup, without layout.
+std::string markup(pugi::xml_node node);
+
+// The element's character data when its content is only text, otherwise the
+// markup of all its content. `storage` holds the text when it is pieced
+// together.
+std::string_view elementText(pugi::xml_node element, std::string& storage);
+
+// The text of an element that must hold one text node (EXMLDocError
+// otherwise); an element without any content reads as the empty text when
+// `emptyIsText`.
+std::string_view singleText(pugi::xml_node element, bool emptyIsText);
+
+// The attribute "href" without prefix, "" when there is none.
+const char* hrefOf(pugi::xml_node element);
+
+// The parser's reason, "Linie", the line number and the first 40 characters of
+// the offending line.
+std::string parseErrorMessage(std::string_view bytes, const pugi::xml_parse_result& result);
+
+}  // namespace pelvane::answer

@@ -1,0 +1,42 @@
+// Generic work on value slots (see TypeInfo.h) beyond what the type
+// descriptions carry: walking a record's properties, moving values out of
+// temporary slots, and deep copies of records.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "soap/Remotable.h"
+#include "soap/TypeInfo.h"
+
+namespace pelvane {
+
+// Calls f(declaringType, index) for every property of a record class, those of
+// its bases first.
+template <class F>
+void forEachProperty(const TypeInfo& type, F&& f) {
+  if (type.base) forEachProperty(*type.base, f);
+  for (std::size_t i = 0; i < type.properties.size(); ++i) f(type, i);
+}
+
+// Counts the values that an answer produces, shared references included, and
+// fails past a limit: a record referred to twice by each of a chain of records
+// must not make the reader's work grow exponentially.
+class ValueBudget {
+ public:
+  explicit ValueBudget(std::size_t limit) : left_(limit) {}
+  void spend(std::size_t n = 1);
+
+ private:
+  std::size_t left_;
+};
+
+// Moves a value from one slot to another of the same type. Objects (records,
+// date-times) change owner through TypeInfo::setObject instead, so the type
+// must hold none.
+void MoveValue(const TypeInfo& type, void* to, void* from);
+
+// A deep copy of a record or date-time object, walking the property tables.
+std::unique_ptr<TRemotable> CopyObject(const TRemotable& object, ValueBudget& budget);
+
+}  // namespace pelvane

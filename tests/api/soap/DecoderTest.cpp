@@ -1,0 +1,543 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "UIPSEventManager.h"
+#include "UIPSObjectManager.h"
+#include "UIPSQuillfern.h"
+#include "UIPSScriptEngine.h"
+#include "UIPSTimerPool.h"
+#include "UIPSVariableManager.h"
+#include "soap/AnswerTestSupport.h"
+#include "soap/Errors.h"
+
+namespace pelvane {
+namespace {
+
+using test::answerFile;
+using test::answerOf;
+using test::decode;
+using test::envelope;
+using test::errorOf;
+
+// ---- records ----------------------------------------------------------------
+
+void expectFixtureSettings(const TQuillfernSettings* s) {
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Sender, u"alarm@example.org");
+  EXPECT_EQ(s->SMTPHost, u"smtp.example.org");
+  EXPECT_EQ(s->SMTPPort, -25);
+  EXPECT_EQ(s->User, u"Jörg");
+  EXPECT_EQ(s->Pass, u"a&b<c");
+  EXPECT_TRUE(s->POP3Auth);
+  EXPECT_EQ(s->POP3Host, u"");
+  EXPECT_EQ(s->PSScript, u"12");
+  EXPECT_EQ(s->PSTime, 300);
+}
+
+TEST(DecoderRecords, SettingsByReferenceAndInPlaceAreTheSame) {
+  for (const char* file : {"settings_href.xml", "settings_inplace.xml"}) {
+    SCOPED_TRACE(file);
+    expectFixtureSettings(decode<std::unique_ptr<TQuillfernSettings>>(
+                              "IIPSQuillfern", "GetSettings", answerFile(file))
+                              .get());
+  }
+}
+
+TEST(DecoderRecords, GetObjectsGivesTheItemsInItemOrder) {
+  const auto objects =
+      decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answerFile("getobjects_three.xml"));
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]->ObjectID, 10003);
+  EXPECT_EQ(objects[0]->ObjectType, otInstance);
+  EXPECT_TRUE(objects[0]->ObjectIsReadOnly);
+  EXPECT_EQ(objects[1]->ObjectID, 10001);
+  EXPECT_EQ(objects[1]->ObjectName, u"Haus");
+  EXPECT_EQ(objects[1]->ObjectIcon, u"house");
+  EXPECT_EQ(objects[1]->ChildrenIDs, (TIPSIDs{10002, 10003}));
+  EXPECT_EQ(objects[2]->ObjectID, 10002);
+  EXPECT_EQ(objects[2]->ObjectType, otScript);
+  EXPECT_TRUE(objects[2]->ChildrenIDs.empty());
+}
+
+TEST(DecoderRecords, NilOrEmptyArrayGivesAnEmptyList) {
+  for (
+      const char* array :
+      {R"(<return xsi:type="SOAP-ENC:Array" xsi:nil="true"/>)",
+       R"(<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TIPSObject[0]"></return>)",
+       R"(<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TIPSObject[0]">  </return>)"}) {
+    SCOPED_TRACE(array);
+    EXPECT_TRUE(decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answerOf(array)).empty());
+  }
+}
+
+TEST(DecoderRecords, UnknownAndMisspelledChildrenAreIgnored) {
+  const auto o = decode<std::unique_ptr<TIPSObject>>("IIPSObjectManager", "GetObject",
+                                                     answerFile("object_extra_child.xml"));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ObjectID, 10002);
+  EXPECT_EQ(o->ParentID, 10001);  // properties are found whatever their order
+  EXPECT_EQ(o->ObjectType, otScript);
+  EXPECT_EQ(o->ObjectName, u"");  // "objectName" is not ObjectName
+  EXPECT_EQ(o->ObjectInfo, u"first");
+  EXPECT_EQ(o->ObjectIcon, u"");  // missing: keeps the constructor's value
+  EXPECT_EQ(o->ObjectSummary, u"  runs when idle  ");
+  EXPECT_EQ(o->ObjectPosition, 7);
+  EXPECT_TRUE(o->HasChildren);
+}
+
+TEST(DecoderRecords, RecordReferencedTwiceIsOwnedByEachHolder) {
+  const std::string answer = envelope(R"(
+    <NS1:R xmlns:NS1="urn:t"><return xsi:type="SOAP-ENC:Array">
+      <item href="#7"/><item href="#7"/></return></NS1:R>
+    <NS2:TIPSObject id="7" xsi:type="NS2:TIPSObject">
+      <ObjectID xsi:type="xsd:unsignedShort">42</ObjectID>
+      <ChildrenIDs><item>1</item><item>2</item></ChildrenIDs>
+    </NS2:TIPSObject>)");
+  const auto objects = decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answer);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_NE(objects[0].get(), objects[1].get());
+  for (const auto& o : objects) {
+    EXPECT_EQ(o->ObjectID, 42);
+    EXPECT_EQ(o->ChildrenIDs, (TIPSIDs{1, 2}));
+  }
+}
+
+TEST(DecoderRecords, ReferencesFollowTheSearchOrder) {
+  // The answer element's children come before the body's, the body's before
+  // the envelope's; an href that names nothing reads the referring element.
+  const std::string answer = R"(<?xml version="1.0"?>
+    <e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/"
+                xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:t="urn:UIPSTypes">
+      <e:Body>
+        <R><Return xsi:type="SOAP-ENC:Array"><item href="#a"/><item href="#b"/><item href="#c"/>
+             <item href="#none"><ObjectID>4</ObjectID></item></Return>
+           <t:TIPSObject id="a"><ObjectID>1</ObjectID></t:TIPSObject></R>
+        <t:TIPSObject id="a"><ObjectID>99</ObjectID></t:TIPSObject>
+        <t:TIPSObject id="b"><ObjectID>2</ObjectID></t:TIPSObject>
+      </e:Body>
+      <t:TIPSObject id="b"><ObjectID>98</ObjectID></t:TIPSObject>
+      <t:TIPSObject id="c"><ObjectID>3</ObjectID></t:TIPSObject>
+    </e:Envelope>)";
+  const auto objects = decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answer);
+  ASSERT_EQ(objects.size(), 4u);
+  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->ObjectID, i + 1);
+}
+
+TEST(DecoderRecords, NullRecordResult) {
+  EXPECT_EQ(decode<std::unique_ptr<TIPSObject>>("IIPSObjectManager", "GetObject",
+                                                answerOf(R"(<return xsi:nil="true"/>)")),
+            nullptr);
+  // An answer element without children, and a body without any: no result.
+  EXPECT_EQ(decode<std::unique_ptr<TIPSObject>>("IIPSObjectManager", "GetObject", answerOf("")),
+            nullptr);
+  EXPECT_EQ(decode<std::unique_ptr<TIPSObject>>("IIPSObjectManager", "GetObject", envelope("")),
+            nullptr);
+}
+
+TEST(DecoderRecords, NestedRecordsDateTimesAndVariants) {
+  const std::string answer = envelope(R"(
+    <NS1:R xmlns:NS1="urn:t"><return href="#1"/></NS1:R>
+    <NS2:TIPSVariable id="1" xsi:type="NS2:TIPSVariable">
+      <VariableID xsi:type="xsd:unsignedShort">20001</VariableID>
+      <xsd:VariableUpdated xsi:type="xsd:dateTime">2024-02-29T23:59:58.5+01:00</xsd:VariableUpdated>
+      <VariableChanged xsi:nil="true"/>
+      <VariableValue href="#2"/>
+    </NS2:TIPSVariable>
+    <VariableValue id="2" xsi:type="NS2:TIPSVarValue">
+      <ValueIndex xsi:type="NS2:TIPSVarIndex"><IndexStr xsi:type="xsd:string">k</IndexStr></ValueIndex>
+      <ValueType xsi:type="NS2:TIPSVarType">vtVariant</ValueType>
+      <ValueVariant xsi:type="xsd:int"> 17 </ValueVariant>
+    </VariableValue>)");
+  const auto v =
+      decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable", answer);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->VariableUpdated, nullptr);
+  EXPECT_EQ(v->VariableUpdated->Text, "2024-02-29T23:59:58.5+01:00");
+  EXPECT_EQ(v->VariableChanged, nullptr);
+  ASSERT_NE(v->VariableValue, nullptr);
+  EXPECT_EQ(v->VariableValue->ValueType, vtVariant);
+  ASSERT_NE(v->VariableValue->ValueIndex, nullptr);
+  EXPECT_EQ(v->VariableValue->ValueIndex->IndexStr, u"k");
+  EXPECT_EQ(v->VariableValue->ValueVariant, Variant::integer(Variant::Type::Int, 17));
+}
+
+// ---- variants inside records ------------------------------------------------
+
+std::unique_ptr<TIPSEvent> eventWithTrigger(const std::string& trigger) {
+  return decode<std::unique_ptr<TIPSEvent>>(
+      "IIPSEventManager", "GetEvent",
+      answerOf("<return xsi:type=\"NS2:TIPSEvent\">" + trigger + "</return>"));
+}
+
+TEST(DecoderVariants, InRecordRules) {
+  struct Case {
+    const char* element;
+    Variant expected;
+  };
+  const Case cases[] = {
+      {R"(<TriggerValue xsi:type="xsd:double">1.25</TriggerValue>)",
+       Variant::real(Variant::Type::Double, 1.25)},
+      {R"(<TriggerValue xsi:type="xsd:string"> a b </TriggerValue>)", Variant::string(u" a b ")},
+      {R"(<TriggerValue> a b </TriggerValue>)", Variant::string(u"a b")},
+      {R"(<TriggerValue xsi:type="xsd:dateTime">1970-01-02T01:00:00+01:00</TriggerValue>)",
+       Variant::date(86'400'000)},
+      {R"(<TriggerValue xsi:nil="true"/>)", Variant::null()},
+      {R"(<TriggerValue><V xsi:type="xsd:int">1</V><V xsi:type="xsd:string">x</V></TriggerValue>)",
+       Variant::array({Variant::integer(Variant::Type::Int, 1), Variant::string(u"x")})},
+      {R"(<TriggerValue><V xsi:type="xsd:unsignedByte">200</V></TriggerValue>)",
+       Variant::array({Variant::integer(Variant::Type::UByte, 200)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const auto e = eventWithTrigger(c.element);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->TriggerValue, c.expected);
+  }
+}
+
+TEST(DecoderVariants, EnumerationsAndBooleansCannotBeHeld) {
+  for (const char* element :
+       {R"(<TriggerValue xsi:type="xsd:boolean">true</TriggerValue>)",
+        R"(<TriggerValue xsi:type="NS2:TIPSVarType">vtFloat</TriggerValue>)"}) {
+    SCOPED_TRACE(element);
+    EXPECT_EQ(errorOf<ETypeTransException>([&] { eventWithTrigger(element); }),
+              "Typ kann nicht in Variant umgewandelt werden");
+  }
+}
+
+TEST(DecoderVariants, InRecordValueMustBeOneTextNode) {
+  EXPECT_EQ(errorOf<EXMLDocError>([] {
+              eventWithTrigger(R"(<TriggerValue xsi:type="xsd:int"><b><c/></b></TriggerValue>)");
+            }),
+            "Element enthält keinen einzelnen Textknoten");
+}
+
+// ---- simple kinds -----------------------------------------------------------
+
+// Switches the C locale to German, whose decimal separator is a comma, for the
+// life of the object; the locale is generated when the system has none.
+class GermanLocale {
+ public:
+  GermanLocale() {
+    if (!std::setlocale(LC_ALL, kName)) {
+      const auto dir = std::filesystem::path(testing::TempDir()) / "pelvane-locales";
+      setenv("LOCPATH", dir.c_str(), 1);
+      if (!std::setlocale(LC_ALL, kName)) {
+        std::filesystem::create_directories(dir);
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + (dir / kName).string() + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) std::setlocale(LC_ALL, kName);
+      }
+    }
+    active_ = std::string(std::localeconv()->decimal_point) == ",";
+  }
+  ~GermanLocale() {
+    unsetenv("LOCPATH");
+    std::setlocale(LC_ALL, "C");
+  }
+  bool active() const { return active_; }
+
+ private:
+  static constexpr const char* kName = "de_DE.UTF-8";
+  bool active_ = false;
+};
+
+TEST(DecoderSimpleValues, IntegersKeepTheLowBitsOfSigned32BitNumbers) {
+  struct Case {
+    const char* text;
+    uint16_t expected;
+  };
+  for (const Case& c : {Case{"  40000  ", 40000}, Case{"\n40000\t", 40000}, Case{"+7", 7},
+                        Case{"-1", 65535}, Case{"65536", 0}, Case{"2147483647", 65535}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(decode<uint16_t>("IIPSObjectManager", "GetObjectIDByName",
+                               answerOf(std::string("<return>") + c.text + "</return>")),
+              c.expected);
+  }
+  EXPECT_EQ(decode<int32_t>("IIPSQuillfern", "UpTime", answerOf("<return>-2147483648</return>")),
+            INT32_MIN);
+}
+
+TEST(DecoderSimpleValues, InvalidIntegersFail) {
+  struct Case {
+    const char* element;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"<return>4e4</return>", "'4e4' ist kein gültiger Integerwert"},
+        Case{"<return> 12 3 </return>", "'12 3' ist kein gültiger Integerwert"},
+        Case{"<return>2147483648</return>", "'2147483648' ist kein gültiger Integerwert"},
+        Case{"<return>$1F</return>", "'$1F' ist kein gültiger Integerwert"},
+        Case{"<return xsi:nil=\"true\"/>", "'' ist kein gültiger Integerwert"}}) {
+    SCOPED_TRACE(c.element);
+    EXPECT_EQ(errorOf<EConvertError>([&] {
+                decode<uint16_t>("IIPSObjectManager", "GetObjectIDByName", answerOf(c.element));
+              }),
+              c.message);
+  }
+}
+
+TEST(DecoderSimpleValues, BooleansTextsAndEnumerations) {
+  EXPECT_TRUE(decode<bool>("IIPSObjectManager", "ObjectExists", answerOf("<return>TRUE</return>")));
+  EXPECT_FALSE(decode<bool>("IIPSObjectManager", "ObjectExists", answerOf("<return> 0 </return>")));
+  EXPECT_EQ(errorOf<EConvertError>([] {
+              decode<bool>("IIPSObjectManager", "ObjectExists", answerOf("<return>yes</return>"));
+            }),
+            "'yes' ist kein gültiger Wert für Boolean");
+  // Texts stay as they are, blanks included; a null element is the empty text.
+  EXPECT_EQ(decode<std::u16string>("IIPSObjectManager", "GetName",
+                                   answerOf("<return>  Flur &amp; Küche  </return>")),
+            u"  Flur & Küche  ");
+  EXPECT_EQ(decode<std::u16string>("IIPSObjectManager", "GetName",
+                                   answerOf("<return xsi:nil=\"true\"/>")),
+            u"");
+  EXPECT_EQ(decode<std::u16string>("IIPSObjectManager", "GetName",
+                                   answerOf("<return><![CDATA[<b>]]>&lt;/b></return>")),
+            u"<b></b>");
+  // An element inside a text value comes as its markup.
+  EXPECT_EQ(decode<std::u16string>("IIPSObjectManager", "GetName",
+                                   answerOf("<return>a&amp;<b>c</b></return>")),
+            u"a&amp;<b>c</b>");
+}
+
+TEST(DecoderSimpleValues, FloatsUseAPointWhateverTheLocale) {
+  const GermanLocale german;
+  if (!german.active()) GTEST_SKIP() << "no German locale available";
+  const auto read = [](const char* text) {
+    return decode<double>("IIPSVariableManager", "ReadVariableFloat",
+                          answerOf(std::string("<return>") + text + "</return>"));
+  };
+  EXPECT_EQ(read("1.5"), 1.5);
+  EXPECT_EQ(read(" -2.5E3 "), -2500);
+  EXPECT_TRUE(std::isnan(read("nan")));
+  EXPECT_EQ(read("-INF"), -INFINITY);
+  EXPECT_EQ(errorOf<EConvertError>([&] { read("1,5"); }), "'1,5' ist kein gültiger Gleitkommawert");
+}
+
+TEST(DecoderSimpleValues, ListItemsHoldOneTextNode) {
+  EXPECT_EQ(
+      decode<TStringArray>("IIPSModuleLoader", "GetModuleList",
+                           answerOf("<return><item>a</item><item/><item> b </item></return>")),
+      (TStringArray{u"a", u"", u" b "}));
+  EXPECT_EQ(errorOf<EXMLDocError>([] {
+              decode<TStringArray>("IIPSModuleLoader", "GetModuleList",
+                                   answerOf("<return><item><b>a</b></item></return>"));
+            }),
+            "Element enthält keinen einzelnen Textknoten");
+  EXPECT_EQ(errorOf<EConvertError>([] {
+              decode<TIPSIDs>("IIPSObjectManager", "GetObjectList",
+                              answerOf("<return><item>1</item><item/></return>"));
+            }),
+            "'' ist kein gültiger Integerwert");
+}
+
+TEST(DecoderSimpleValues, DateTimesAreCheckedAndKept) {
+  const auto timer = [](const char* lastRun) {
+    return decode<std::unique_ptr<TIPSTimer>>(
+        "IIPSTimerPool", "GetTimer",
+        answerOf(std::string("<return xsi:type=\"NS2:TIPSTimer\"><LastRun>") + lastRun +
+                 "</LastRun></return>"));
+  };
+  EXPECT_EQ(timer("2024-01-02T03:04:05.678Z")->LastRun->Text, "2024-01-02T03:04:05.678Z");
+  EXPECT_EQ(errorOf<EXSDateTimeException>([&] { timer("24-01-02T03:04:05"); }),
+            "Ungültiger Datums-String: 24-01-02");
+  EXPECT_EQ(errorOf<EXSDateTimeException>([&] { timer("2024-01-02T03:04"); }),
+            "Ungültiger Zeit-String: 03:04");
+  EXPECT_EQ(errorOf<EXSDateTimeException>([&] { timer("2024-01-02T03:04:05+x1:00"); }),
+            "Der Stunden-Offset des Zeitwertes ist ungültig");
+}
+
+// ---- result and parameters --------------------------------------------------
+
+TEST(DecoderResult, ReturnNamesOfTheService) {
+  const std::string both = answerOf(R"(<Result xsi:type="xsd:int">1</Result>
+                                       <return xsi:type="xsd:int">2</return>)");
+  EXPECT_EQ(decode<int32_t>("IIPSVariableManager", "ReadVariableInteger", both), 2);
+  EXPECT_EQ(decode<int32_t>("IIPSQuillfern", "UpTime", both), 1);
+  // Letter case does not count; an only child counts whatever its name.
+  EXPECT_EQ(decode<int32_t>("IIPSQuillfern", "UpTime", answerOf("<x>0</x><RETURN>5</RETURN>")), 5);
+  EXPECT_EQ(
+      decode<int32_t>("IIPSVariableManager", "ReadVariableInteger", answerOf("<Result>9</Result>")),
+      9);
+}
+
+TEST(DecoderResult, MissingResultElement) {
+  const std::string answer = answerOf("<a>1</a><b>2</b>");
+  const std::string message =
+      errorOf<ESOAPDomConvertError>([&] { decode<int32_t>("IIPSQuillfern", "UpTime", answer); });
+  EXPECT_EQ(message,
+            "SOAP-Antwortpaket: Ergebniselement erwartet, \"<NS1:Response "
+            "xmlns:NS1=\"urn:test\"><a>1</a><b>2</b></NS1:Response>\" gefunden");
+  // A record result is then simply not set.
+  EXPECT_EQ(decode<std::unique_ptr<TQuillfernSettings>>("IIPSQuillfern", "GetSettings", answer),
+            nullptr);
+}
+
+TEST(DecoderResult, InOutParametersAreWrittenBackByDeclaredName) {
+  const test::Call call = test::operation("IIPSVariableManager", "ReadVariableStringEx");
+  const uint16_t id = 5;
+  bool base64 = false;
+  const ArgRef args[] = {argRef(id), argRef(base64)};
+  std::u16string result;
+  std::vector<std::unique_ptr<TSOAPHeader>> headers;
+  ReadAnswer(answerOf(R"(<base64encoded>false</base64encoded>
+                         <Base64Encoded xsi:type="xsd:boolean">true</Base64Encoded>
+                         <Base64Encoded xsi:type="xsd:boolean">false</Base64Encoded>
+                         <VariableID>9</VariableID>
+                         <return xsi:type="xsd:string">aGk=</return>)"),
+             call.service, call.op, args, &result, headers);
+  EXPECT_EQ(result, u"aGk=");
+  EXPECT_TRUE(base64);
+  EXPECT_EQ(id, 5);
+}
+
+TEST(DecoderResult, RecordInOutParameterIsReplaced) {
+  const test::Call call = test::operation("IIPSScriptEngine", "ExecuteScriptEx");
+  const uint16_t script = 1;
+  const std::u16string sender = u"console";
+  const bool wait = true;
+  auto info = std::make_unique<TIPSExecuteInfo>();
+  const ArgRef args[] = {argRef(script), argRef(sender), argRef(wait), argRef(info)};
+  std::vector<std::unique_ptr<TSOAPHeader>> headers;
+  ReadAnswer(envelope(R"(<NS1:R xmlns:NS1="urn:t"><ExecuteInfo href="#1"/></NS1:R>
+                        <NS2:TIPSExecuteInfo id="1" xsi:type="NS2:TIPSExecuteInfo">
+                          <ScriptResult xsi:type="xsd:string">done</ScriptResult>
+                        </NS2:TIPSExecuteInfo>)"),
+             call.service, call.op, args, nullptr, headers);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ScriptResult, u"done");
+}
+
+TEST(DecoderResult, NothingIsWrittenWhenTheAnswerFails) {
+  const test::Call call = test::operation("IIPSVariableManager", "ReadVariableStringEx");
+  const uint16_t id = 5;
+  bool base64 = false;
+  const ArgRef args[] = {argRef(id), argRef(base64)};
+  std::u16string result = u"before";
+  std::vector<std::unique_ptr<TSOAPHeader>> headers;
+  // Result, parameter and header entry are read before the second body fails.
+  const std::string answer = envelope(
+      R"(<NS1:R xmlns:NS1="urn:t"><Base64Encoded>true</Base64Encoded><return>new</return></NS1:R>
+                  </SOAP-ENV:Body><SOAP-ENV:Body>)",
+      R"(<NS1:TIDHeader xmlns:NS1="urn:UIPSModuleTypes"><ID>1</ID></NS1:TIDHeader>)");
+  EXPECT_EQ(errorOf<ESOAPDomConvertError>(
+                [&] { ReadAnswer(answer, call.service, call.op, args, &result, headers); }),
+            "Ungültige SOAP-Antwort");
+  EXPECT_EQ(result, u"before");
+  EXPECT_FALSE(base64);
+  EXPECT_TRUE(headers.empty());
+}
+
+// ---- envelope, faults and headers -------------------------------------------
+
+TEST(DecoderEnvelope, StructureErrors) {
+  struct Case {
+    std::string answer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {answerFile("wrong_envelope_ns.xml"),
+       "Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope erwartet, "
+       "http://www.w3.org/2003/05/soap-envelope:Envelope gefunden"},
+      {"<Envelope/>",
+       "Dokumentelement http://schemas.xmlsoap.org/soap/envelope/:Envelope erwartet, :Envelope "
+       "gefunden"},
+      {R"(<e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/"/>)",
+       "Ungültige SOAP-Anforderung"},
+      {R"(<e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/"><e:Header/><e:Header/></e:Envelope>)",
+       "Ungültige SOAP-Antwort"},
+      {"", "Ungültige SOAP-Antwort"},
+      {"<?xml version=\"1.0\"?>", "Ungültige SOAP-Antwort"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(errorOf<ESOAPDomConvertError>(
+                  [&] { decode<int32_t>("IIPSQuillfern", "UpTime", c.answer); }),
+              c.message);
+  }
+}
+
+TEST(DecoderEnvelope, MalformedXmlNamesLineAndSource) {
+  const std::string answer =
+      "<?xml version=\"1.0\"?>\r\n<Envelope>\r\n  <Body><x></y></Body>\r\n</Envelope>";
+  const std::string message =
+      errorOf<EDOMParseError>([&] { decode<int32_t>("IIPSQuillfern", "UpTime", answer); });
+  const std::string tail = "\r\nLinie: 3\r\n  <Body><x></y></Body>";
+  ASSERT_GT(message.size(), tail.size());
+  EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
+}
+
+TEST(DecoderFaults, FaultBecomesRemotableException) {
+  try {
+    decode<int32_t>("IIPSQuillfern", "UpTime", answerFile("fault.xml"));
+    FAIL() << "no fault raised";
+  } catch (const ERemotableException& e) {
+    EXPECT_STREQ(e.what(), "Objekt #12345 existiert nicht");
+    EXPECT_EQ(e.FaultCode, "SOAP-ENV:Server");
+    EXPECT_EQ(e.FaultActor, "urn:UIPSTypes-IIPSObjectManager");
+    EXPECT_EQ(e.FaultDetail,
+              R"(<detail><reason xsi:type="xsd:string">unknown ID</reason></detail>)");
+  }
+}
+
+TEST(DecoderFaults, LastFieldCountsAndMissingOnesAreEmpty) {
+  try {
+    decode<int32_t>("IIPSQuillfern", "UpTime",
+                    envelope("<SOAP-ENV:Fault><faultstring>first</faultstring>"
+                             "<FAULTSTRING>second</FAULTSTRING></SOAP-ENV:Fault>"));
+    FAIL() << "no fault raised";
+  } catch (const ERemotableException& e) {
+    EXPECT_STREQ(e.what(), "second");
+    EXPECT_EQ(e.FaultCode, "");
+    EXPECT_EQ(e.FaultDetail, "");
+  }
+  EXPECT_EQ(errorOf<ERemotableException>([] {
+              decode<int32_t>(
+                  "IIPSQuillfern", "UpTime",
+                  envelope("<x:Fault xmlns:x=\"urn:any\"><faultcode>c</faultcode></x:Fault>"));
+            }),
+            "");
+}
+
+TEST(DecoderHeaders, TIDHeaderIsAddedToTheInboundList) {
+  std::vector<std::unique_ptr<TSOAPHeader>> headers;
+  EXPECT_EQ(
+      decode<int32_t>("IIPSQuillfern", "UpTime", answerFile("header_tidheader.xml"), &headers),
+      3600);
+  ASSERT_EQ(headers.size(), 1u);
+  const auto* h = dynamic_cast<const TIDHeader*>(headers[0].get());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->ID, 23456);
+  EXPECT_TRUE(h->MustUnderstand);
+  EXPECT_EQ(h->Actor, u"urn:console");
+}
+
+TEST(DecoderHeaders, UnknownHeaderEntries) {
+  const auto withHeader = [](const std::string& attributes) {
+    return envelope(R"(<NS1:R xmlns:NS1="urn:t"><return>1</return></NS1:R>)",
+                    "<NS9:Session xmlns:NS9=\"urn:other\" " + attributes + ">x</NS9:Session>");
+  };
+  for (const char* ignored : {"", "mustUnderstand=\"0\"", "mustUnderstand=\"false\""}) {
+    SCOPED_TRACE(ignored);
+    EXPECT_EQ(decode<int32_t>("IIPSQuillfern", "UpTime", withHeader(ignored)), 1);
+  }
+  for (const char* refused :
+       {"mustUnderstand=\"1\"", "mustUnderstand=\"TRUE\"", "SOAP-ENV:mustUnderstand=\"1\""}) {
+    SCOPED_TRACE(refused);
+    try {
+      decode<int32_t>("IIPSQuillfern", "UpTime", withHeader(refused));
+      ADD_FAILURE() << "no error";
+    } catch (const ERemotableException& e) {
+      EXPECT_STREQ(e.what(),
+                   "SOAP-Header Session mit Attribut 'mustUnderstand' true wurde nicht behandelt");
+      EXPECT_EQ(e.FaultCode, "MustUnderstand");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pelvane

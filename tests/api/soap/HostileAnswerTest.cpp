@@ -1,0 +1,150 @@
+// Answers written to hurt the reader: none may expand entities, touch files,
+// exhaust the stack, loop, or make the work grow faster than the answer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "UIPSObjectManager.h"
+#include "UIPSVariableManager.h"
+#include "soap/AnswerTestSupport.h"
+#include "soap/Errors.h"
+
+namespace pelvane {
+namespace {
+
+using test::answerFile;
+using test::decode;
+using test::envelope;
+using test::errorOf;
+
+constexpr const char* kNoDtd = "Ungültige SOAP-Antwort: DTD nicht erlaubt";
+constexpr const char* kTooDeep = "Ungültige SOAP-Antwort: Verschachtelung zu tief";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+TEST(HostileAnswers, EntityDeclarationsAreNeverExpanded) {
+  std::u16string name = u"unchanged";
+  EXPECT_EQ(errorOf<ESOAPDomConvertError>([&] {
+              name = decode<std::u16string>("IIPSObjectManager", "GetName",
+                                            answerFile("entity_expansion.xml"));
+            }),
+            kNoDtd);
+  EXPECT_EQ(name, u"unchanged");
+}
+
+TEST(HostileAnswers, ExternalEntitiesReadNoFile) {
+  const auto secret = std::filesystem::path(testing::TempDir()) / "pelvane-secret.txt";
+  std::ofstream(secret) << "TOP-SECRET";
+  const std::string answer =
+      replaced(answerFile("external_entity.xml"), "@SECRET_FILE@", secret.string());
+  const std::string message = errorOf<ESOAPDomConvertError>(
+      [&] { decode<std::u16string>("IIPSObjectManager", "GetName", answer); });
+  EXPECT_EQ(message, kNoDtd);
+  EXPECT_EQ(message.find("TOP-SECRET"), std::string::npos);
+  std::filesystem::remove(secret);
+}
+
+TEST(HostileAnswers, DeepNestingFailsBeforeTheTreeIsBuilt) {
+  for (const std::size_t depth : {100'000u, 300u}) {
+    SCOPED_TRACE(depth);
+    std::string nested;
+    for (std::size_t i = 0; i < depth; ++i) nested += "<V>";
+    for (std::size_t i = 0; i < depth; ++i) nested += "</V>";
+    const std::string answer =
+        envelope("<NS1:R xmlns:NS1=\"urn:t\"><return>" + nested + "</return></NS1:R>");
+    EXPECT_EQ(errorOf<ESOAPDomConvertError>(
+                  [&] { decode<std::u16string>("IIPSObjectManager", "GetName", answer); }),
+              kTooDeep);
+  }
+}
+
+TEST(HostileAnswers, NestingHiddenInAttributeValuesStillCounts) {
+  // ">" and "/>" inside quotes do not end a tag.
+  std::string nested;
+  for (int i = 0; i < 1000; ++i) nested += "<V a=\"/>\" b='>'>";
+  for (int i = 0; i < 1000; ++i) nested += "</V>";
+  EXPECT_EQ(errorOf<ESOAPDomConvertError>([&] {
+              decode<std::u16string>("IIPSObjectManager", "GetName",
+                                     envelope("<R><return>" + nested + "</return></R>"));
+            }),
+            kTooDeep);
+}
+
+TEST(HostileAnswers, ReferenceCycleFails) {
+  std::unique_ptr<TIPSVariable> variable;
+  EXPECT_EQ(errorOf<ESOAPDomConvertError>([&] {
+              variable = decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable",
+                                                               answerFile("href_cycle.xml"));
+            }),
+            "Ungültige SOAP-Antwort: zyklischer Verweis auf #1");
+  EXPECT_EQ(variable, nullptr);
+}
+
+// A chain of values each holding the next one twice: `links` records, 2^links
+// leaves when every reference is followed.
+std::string doublingChain(int links) {
+  std::string body =
+      R"(<NS1:R xmlns:NS1="urn:t"><return xsi:type="NS2:TIPSVariable"><VariableValue href="#v0"/></return></NS1:R>)";
+  for (int i = 0; i < links; ++i) {
+    const std::string next = "#v" + std::to_string(i + 1);
+    body += "<NS2:TIPSVarValue id=\"v" + std::to_string(i) +
+            "\" xsi:type=\"NS2:TIPSVarValue\"><ValueArray><item href=\"" + next +
+            "\"/><item href=\"" + next + "\"/></ValueArray></NS2:TIPSVarValue>";
+  }
+  body += "<NS2:TIPSVarValue id=\"v" + std::to_string(links) +
+          "\" xsi:type=\"NS2:TIPSVarValue\"><ValueInteger>7</ValueInteger></NS2:TIPSVarValue>";
+  return envelope(body);
+}
+
+std::size_t leaves(const TIPSVarValue& v) {
+  if (v.ValueArray.empty()) return v.ValueInteger == 7 ? 1 : 0;
+  std::size_t n = 0;
+  for (const auto& item : v.ValueArray) n += leaves(*item);
+  return n;
+}
+
+TEST(HostileAnswers, SharedRecordsAreCopiedPerHolder) {
+  const auto variable =
+      decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable", doublingChain(6));
+  ASSERT_NE(variable, nullptr);
+  ASSERT_NE(variable->VariableValue, nullptr);
+  EXPECT_EQ(leaves(*variable->VariableValue), 64u);
+}
+
+TEST(HostileAnswers, DoublingChainFailsInsteadOfGrowingExponentially) {
+  EXPECT_EQ(errorOf<ESOAPDomConvertError>([] {
+              decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable",
+                                                    doublingChain(60));
+            }),
+            "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise");
+}
+
+TEST(HostileAnswers, LongReferenceChainDoesNotExhaustTheStack) {
+  // Flat in the document, deep as values: each value refers to the next.
+  std::string body =
+      R"(<NS1:R xmlns:NS1="urn:t"><return xsi:type="NS2:TIPSVariable"><VariableValue href="#v0"/></return></NS1:R>)";
+  for (int i = 0; i < 100'000; ++i)
+    body += "<NS2:TIPSVarValue id=\"v" + std::to_string(i) + "\"><ValueArray><item href=\"#v" +
+            std::to_string(i + 1) + "\"/></ValueArray></NS2:TIPSVarValue>";
+  EXPECT_EQ(errorOf<ESOAPDomConvertError>([&] {
+              decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable",
+                                                    envelope(body));
+            }),
+            kTooDeep);
+}
+
+TEST(HostileAnswers, TruncatedXmlIsAParseError) {
+  TIPSObjects objects;
+  const std::string message = errorOf<EDOMParseError>([&] {
+    objects = decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answerFile("truncated.xml"));
+  });
+  EXPECT_NE(message.find("\r\nLinie: "), std::string::npos) << message;
+  EXPECT_TRUE(objects.empty());
+}
+
+}  // namespace
+}  // namespace pelvane
