@@ -485,7 +485,10 @@ void AnswerReader::storeSimple(const TypeInfo& type, void* slot, std::string_vie
       *static_cast<int32_t*>(slot) = static_cast<int32_t>(AnswerInteger(text));
       return;
     case Kind::UInt:
-      *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(AnswerInteger(text));
+      // The whole unsigned range: the encoder writes values above the signed
+      // maximum, so the reader must take them back.
+      *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(
+          AnswerInteger(text, std::numeric_limits<int32_t>::min(), UINT32_MAX));
       return;
     case Kind::Double:
       *static_cast<double*>(slot) = AnswerFloat(text);

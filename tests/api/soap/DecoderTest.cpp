@@ -262,6 +262,19 @@ TEST(DecoderSimpleValues, IntegersKeepTheLowBitsOfSigned32BitNumbers) {
             INT32_MIN);
 }
 
+TEST(DecoderSimpleValues, UnsignedThirtyTwoBitValuesUseTheirWholeRange) {
+  const auto info = decode<std::unique_ptr<TIPSScriptThreadInfo>>(
+      "IIPSScriptEngine", "GetScriptThread",
+      answerOf("<return><ThreadID>4294967295</ThreadID><ExecuteCount>-1</ExecuteCount></return>"));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ThreadID, 4294967295u);
+  EXPECT_EQ(info->ExecuteCount, 4294967295u);  // low bits of -1
+  EXPECT_THROW(decode<std::unique_ptr<TIPSScriptThreadInfo>>(
+                   "IIPSScriptEngine", "GetScriptThread",
+                   answerOf("<return><ThreadID>4294967296</ThreadID></return>")),
+               EConvertError);
+}
+
 TEST(DecoderSimpleValues, InvalidIntegersFail) {
   struct Case {
     const char* element;

@@ -1,0 +1,69 @@
+// Writes answers as text, in the server's style: the four standard namespace
+// declarations on the envelope, "NS1:<Op>Response" in the service namespace,
+// the result as "return", records as multi-reference elements of the body,
+// lists as SOAP arrays with "item" children, generated NSn prefixes for the
+// type namespaces. Lines end in CR LF and nest by two spaces.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "SoapFault.h"
+#include "soap/Remotable.h"
+#include "soap/TypeInfo.h"
+#include "soap/Variant.h"
+
+namespace pelvane::sim {
+
+class AnswerWriter {
+ public:
+  AnswerWriter(std::string_view serviceNamespace, std::string_view operation);
+
+  // One child of the answer element: the result (named "return") or an
+  // in-out parameter (under its declared name).
+  void add(std::string_view name, const TypeInfo& type, const void* slot);
+  std::string finish() const;
+
+  static std::string fault(const SoapFault& fault);
+
+ private:
+  // Where a value is written; records and date-times are named differently
+  // as properties of a record.
+  enum class Context { Element, Property };
+
+  const std::string& prefixOf(std::string_view ns);
+  // "prefix:name" of the type's XML type; made once per type and answer.
+  const std::string& typeName(const TypeInfo& type);
+  void value(std::string& out, int depth, std::string_view name, const TypeInfo& type,
+             const void* slot, Context context);
+  void record(std::string& out, int depth, std::string_view name, const TRemotable* object,
+              Context context);
+  void list(std::string& out, int depth, std::string_view name, const TypeInfo& type,
+            const void* slot);
+  void variant(std::string& out, int depth, std::string_view name, const Variant& v);
+  // Writes the elements of the records referred to so far.
+  void writePending();
+
+  std::string operationNamespace_;
+  std::string operation_;
+  // A record referred to whose element is still to be written.
+  struct Pending {
+    int id;
+    const TRemotable* object;
+    std::string element;
+  };
+
+  std::string content_;  // the children of the answer element
+  std::deque<Pending> pending_;
+  std::string multiRefs_;  // the record elements after it
+  // Namespaces declared on the body, with their prefixes, in order of need.
+  std::vector<std::pair<std::string, std::string>> bodyPrefixes_;
+  std::unordered_map<const TypeInfo*, std::string> typeNames_;
+  int prefixCounter_ = 1;  // NS1 is the operation's own
+  int nextId_ = 1;
+};
+
+}  // namespace pelvane::sim

@@ -1,0 +1,20 @@
+#include "Behaviour.h"
+
+#include <stdexcept>
+
+namespace pelvane::sim {
+
+Slot& Call::arg(std::string_view name) const {
+  for (std::size_t i = 0; i < op.params.size(); ++i)
+    if (name == op.params[i].name) return args[i];
+  throw std::logic_error("no parameter " + std::string(name));
+}
+
+Behaviour findBehaviour(std::string_view service, std::string_view operation) {
+  for (auto table : {kernelBehaviour(), objectManagerBehaviour(), quillfernBehaviour()})
+    for (const BehaviourEntry& e : table)
+      if (e.service == service && e.operation == operation) return e.run;
+  return nullptr;
+}
+
+}  // namespace pelvane::sim

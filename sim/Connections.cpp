@@ -1,0 +1,48 @@
+#include "Connections.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+
+namespace pelvane::sim {
+
+namespace {
+
+// Address text and port of an IPv4 or IPv6 socket address.
+std::pair<std::string, int> endpoint(const sockaddr_storage& address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(address);
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return {text, ntohs(a.sin_port)};
+  }
+  const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
+  inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
+  return {text, ntohs(a.sin6_port)};
+}
+
+}  // namespace
+
+void shutdownConnections(int localPort, const std::optional<std::pair<std::string, int>>& peer) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_storage local{}, remote{};
+    socklen_t localLen = sizeof local, remoteLen = sizeof remote;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0 ||
+        (remote.ss_family != AF_INET && remote.ss_family != AF_INET6))
+      continue;
+    if (endpoint(local).second == localPort && (!peer || endpoint(remote) == *peer))
+      shutdown(fd, SHUT_RDWR);
+  }
+}
+
+}  // namespace pelvane::sim

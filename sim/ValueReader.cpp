@@ -1,0 +1,270 @@
+#include "ValueReader.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "SoapFault.h"
+#include "VariantTypes.h"
+#include "WireText.h"
+#include "XmlNames.h"
+#include "soap/Registry.h"
+#include "soap/Remotable.h"
+#include "soap/Text.h"
+#include "soap/Variant.h"
+
+namespace pelvane::sim {
+
+namespace {
+
+// Deep enough for any value of the server API, shallow enough for the stack.
+constexpr std::size_t kMaxDepth = 64;
+
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+std::string typeText(const QName& name) {
+  return name.ns + ":" + name.local;
+}
+
+// The text of an element that must hold a simple value.
+std::string_view simpleText(pugi::xml_node node, const Place& place) {
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element)
+      throw SoapFault::client(place.describe() + " holds elements where a value belongs");
+  return node.text().get();
+}
+
+template <class T>
+void store(void* slot, int64_t value) {
+  *static_cast<T*>(slot) = static_cast<T>(value);
+}
+
+}  // namespace
+
+std::string Place::describe() const {
+  std::string text = std::string(kind) + " ";
+  text += kind == "item" ? std::to_string(index) : quoted(name);
+  if (parent) text += " of " + parent->describe();
+  return text;
+}
+
+pugi::xml_node ValueReader::resolve(pugi::xml_node node, const Place& place) const {
+  const std::string_view href = node.attribute("href").value();
+  if (href.empty()) return node;
+  const auto it = href.starts_with('#') ? ids_.find(href.substr(1)) : ids_.end();
+  if (it == ids_.end())
+    throw SoapFault::client(place.describe() + " refers to " + quoted(href) +
+                            ", which names no element");
+  return it->second;
+}
+
+void ValueReader::checkType(pugi::xml_node node, const TypeInfo& type, const Place& place) const {
+  const QName expected = xmlTypeOf(type);
+  const pugi::xml_attribute attr = attribute(node, kXsiNs, "type");
+  if (expected.local.empty() || !attr) return;
+  const QName actual = resolveValue(node, attr.value());
+  if (actual == expected) return;
+  if (type.kind == Kind::Record)
+    if (const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local);
+        t && t->derivesFrom(type))
+      return;
+  throw SoapFault::client(place.describe() + " has xsi:type " + typeText(actual) + ", expected " +
+                          typeText(expected));
+}
+
+void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place) {
+  if (depth_ >= kMaxDepth) throw SoapFault::client(place.describe() + " is nested too deeply");
+  ++depth_;
+  struct Leave {
+    std::size_t& depth;
+    ~Leave() { --depth; }
+  } leave{depth_};
+  switch (type.kind) {
+    case Kind::Record:
+      return readRecord(node, type, slot, place);
+    case Kind::List:
+      return readList(node, type, slot, place);
+    case Kind::Variant:
+      return readVariant(resolve(node, place), slot, place);
+    case Kind::DateTime: {
+      node = resolve(node, place);
+      checkType(node, type, place);
+      if (isNil(node)) return type.setObject(slot, nullptr);
+      const std::string text(trim(simpleText(node, place)));
+      if (!parseDateTime(text))
+        throw SoapFault::client(place.describe() + ": " + quoted(text) + " is no xsd:dateTime");
+      return type.setObject(slot, std::make_unique<TXSDateTime>(text));
+    }
+    default:
+      return readSimple(resolve(node, place), type, slot, place);
+  }
+}
+
+void ValueReader::readSimple(pugi::xml_node node, const TypeInfo& type, void* slot,
+                             const Place& place) {
+  checkType(node, type, place);
+  const std::string_view text = simpleText(node, place);
+  auto invalid = [&] {
+    return SoapFault::client(place.describe() + ": " + quoted(trim(text)) + " is no valid " +
+                             type.name);
+  };
+  auto integer = [&](int64_t min, int64_t max) {
+    if (auto v = parseInteger(text, min, max)) return *v;
+    throw invalid();
+  };
+  switch (type.kind) {
+    case Kind::UShort:
+      return store<uint16_t>(slot, integer(0, std::numeric_limits<uint16_t>::max()));
+    case Kind::Int:
+      return store<int32_t>(
+          slot, integer(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    case Kind::UInt:
+      return store<uint32_t>(slot, integer(0, std::numeric_limits<uint32_t>::max()));
+    case Kind::Double:
+      if (auto v = parseDouble(text)) {
+        *static_cast<double*>(slot) = *v;
+        return;
+      }
+      throw invalid();
+    case Kind::Boolean:
+      if (auto v = parseBoolean(text)) {
+        *static_cast<bool*>(slot) = *v;
+        return;
+      }
+      throw invalid();
+    case Kind::String:
+      *static_cast<std::u16string*>(slot) = fromUtf8(text);
+      return;
+    case Kind::Enum: {
+      const std::string member(trim(text));
+      for (std::size_t i = 0; i < type.members.size(); ++i)
+        if (strcasecmp(type.members[i], member.c_str()) == 0) return store<uint8_t>(slot, i);
+      throw invalid();
+    }
+    default:
+      throw std::logic_error("not a simple kind");
+  }
+}
+
+void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* slot,
+                             const Place& place) {
+  if (isNil(node)) return type.setObject(slot, nullptr);
+  node = resolve(node, place);
+  if (std::find(open_.begin(), open_.end(), node) != open_.end())
+    throw SoapFault::client(place.describe() + " refers back to a record that holds it");
+  checkType(node, type, place);
+
+  // The class the element names when it derives from the expected one.
+  const TypeInfo* cls = &type;
+  if (const pugi::xml_attribute attr = attribute(node, kXsiNs, "type")) {
+    const QName actual = resolveValue(node, attr.value());
+    if (const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local)) cls = t;
+  }
+  std::unique_ptr<TRemotable> record = cls->create();
+  const TypeRegistration* reg = Registry::instance().type(*cls);
+
+  open_.push_back(node);
+  std::vector<pugi::xml_node> children;
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element) children.push_back(child);
+  std::vector<bool> used(children.size());
+  for (std::size_t i = 0; i < cls->properties.size(); ++i) {
+    const PropertyInfo& property = cls->properties[i];
+    const std::string_view xmlName = reg ? std::string_view(reg->propertyXml[i]) : property.name;
+    const Place here{&place, "property", xmlName};
+    std::size_t k = 0;
+    while (k < children.size() && (used[k] || localName(children[k].name()) != xmlName)) ++k;
+    if (k == children.size()) throw SoapFault::client(here.describe() + " is missing");
+    used[k] = true;
+    read(children[k], *property.type, property.field(*record), here);
+  }
+  open_.pop_back();
+  type.setObject(slot, std::move(record));
+}
+
+void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot,
+                           const Place& place) {
+  node = resolve(node, place);
+  checkType(node, type, place);
+  std::vector<pugi::xml_node> items;
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element) items.push_back(child);
+
+  if (const pugi::xml_attribute attr = attribute(node, kEncodingNs, "arrayType")) {
+    const std::string_view value = attr.value();
+    const auto open = value.find('[');
+    const auto count = open == std::string_view::npos
+                           ? std::nullopt
+                           : parseInteger(value.substr(open + 1, value.size() - open - 2), 0,
+                                          std::numeric_limits<int32_t>::max());
+    if (!value.ends_with(']') || !count)
+      throw SoapFault::client(place.describe() + " has the malformed arrayType " + quoted(value));
+    const QName elementType = xmlTypeOf(*type.element);
+    const QName actual = resolveValue(node, value.substr(0, open));
+    if (!elementType.local.empty() && actual != elementType)
+      throw SoapFault::client(place.describe() + " is an array of " + typeText(actual) +
+                              ", expected " + typeText(elementType));
+    if (static_cast<std::size_t>(*count) != items.size())
+      throw SoapFault::client(place.describe() + " announces " + std::to_string(*count) +
+                              " items and holds " + std::to_string(items.size()));
+  }
+
+  type.resize(slot, items.size());
+  for (std::size_t i = 0; i < items.size(); ++i)
+    read(items[i], *type.element, type.at(slot, i), Place{&place, "item", {}, i + 1});
+}
+
+void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& place) {
+  Variant& out = *static_cast<Variant*>(slot);
+  if (isNil(node)) {
+    out = Variant();
+    return;
+  }
+  std::vector<Variant> elements;
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    elements.emplace_back();
+    read(child, typeOf<Variant>(), &elements.back(), Place{&place, "item", {}, elements.size()});
+  }
+  if (!elements.empty() || node.attribute("VarArrayType")) {
+    out = Variant::array(std::move(elements));
+    return;
+  }
+
+  const pugi::xml_attribute attr = attribute(node, kXsiNs, "type");
+  const QName xmlType = attr ? resolveValue(node, attr.value()) : QName{};
+  const VariantXmlType* kind = xmlType.ns == kXsdNs ? variantXmlType(xmlType.local) : nullptr;
+  const std::string_view text = node.text().get();
+  auto invalid = [&] {
+    return SoapFault::client(place.describe() + ": " + quoted(trim(text)) + " is no valid " +
+                             xmlType.local);
+  };
+  if (!kind || kind->type == Variant::Type::String) {
+    out = Variant::string(fromUtf8(text));
+  } else if (kind->isInteger()) {
+    const auto v = parseInteger(text, kind->min, kind->max);
+    if (!v) throw invalid();
+    out = Variant::integer(kind->type, *v);
+  } else if (kind->type == Variant::Type::Float || kind->type == Variant::Type::Double) {
+    const auto v = parseDouble(text);
+    if (!v) throw invalid();
+    out = Variant::real(kind->type, *v);
+  } else if (kind->type == Variant::Type::Boolean) {
+    const auto v = parseBoolean(text);
+    if (!v) throw invalid();
+    out = Variant::boolean(*v);
+  } else if (kind->type == Variant::Type::Date) {
+    const auto v = parseDateTime(text);
+    if (!v) throw invalid();
+    out = Variant::date(*v);
+  } else {
+    auto v = decodeBase64(text);
+    if (!v) throw invalid();
+    out = Variant::bytes(std::move(*v));
+  }
+}
+
+}  // namespace pelvane::sim

@@ -1,0 +1,53 @@
+// Reads one value of any declared type from a request element into a slot,
+// following multi-reference values. Strict on purpose: a value that the
+// client wrote wrongly (missing property, wrong xsi:type, bad number, array
+// count that does not match) ends the call with a fault naming the place.
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "soap/TypeInfo.h"
+
+namespace pelvane::sim {
+
+// Where a value sits in the request, for fault texts: "item 2 of parameter
+// 'IDs'". Built on the stack as the reader descends; spelled out only when a
+// fault is raised.
+struct Place {
+  const Place* parent = nullptr;
+  std::string_view kind;  // "parameter", "property", "item", "header"
+  std::string_view name;
+  std::size_t index = 0;
+
+  std::string describe() const;
+};
+
+class ValueReader {
+ public:
+  using IdMap = std::unordered_map<std::string_view, pugi::xml_node>;
+
+  // `ids`: the elements of the document that carry an "id", by that id.
+  explicit ValueReader(const IdMap& ids) : ids_(ids) {}
+
+  void read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
+
+ private:
+  pugi::xml_node resolve(pugi::xml_node node, const Place& place) const;
+  void checkType(pugi::xml_node node, const TypeInfo& type, const Place& place) const;
+  void readSimple(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
+  void readRecord(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
+  void readList(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
+  void readVariant(pugi::xml_node node, void* slot, const Place& place);
+
+  const IdMap& ids_;
+  // Records being read, so that a reference back to one of them is caught
+  // instead of recursing for ever.
+  std::vector<pugi::xml_node> open_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace pelvane::sim

@@ -1,0 +1,134 @@
+// pelvane-sim: a stand-in for the automation server on this machine.
+#include <pthread.h>
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "DiscoveryResponder.h"
+#include "Dispatcher.h"
+#include "FaultInjection.h"
+#include "HttpServer.h"
+#include "StateStore.h"
+
+using namespace pelvane::sim;
+
+namespace {
+
+struct Options {
+  int port = 3774;
+  std::string bind = "127.0.0.1";
+  int discoveryPort = 3775;
+  bool noDiscovery = false;
+  std::string stateFile;
+  std::size_t objects = 0;
+  bool log = false;
+  FaultOptions faults;
+};
+
+void addOptions(CLI::App& app, Options& o) {
+  app.add_option("--port", o.port, "HTTP port of the SOAP endpoints; 0 picks a free one")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  app.add_option("--bind", o.bind, "address the HTTP server binds to")->capture_default_str();
+  app.add_option("--discovery-port", o.discoveryPort, "UDP port of the discovery responder")
+      ->check(CLI::Range(1, 65535))
+      ->capture_default_str();
+  app.add_flag("--no-discovery", o.noDiscovery, "do not answer server searches");
+  app.add_option("--state", o.stateFile,
+                 "JSON file with the state: loaded at start when it exists, written after every "
+                 "change");
+  app.add_option("--objects", o.objects,
+                 "grow the object tree to N objects (the demo objects included)")
+      ->check(CLI::Range(0, 65535));
+  app.add_flag("--log", o.log, "print one line per call: <Service>.<Operation> <instance or none>");
+
+  const char* faults = "Fault injection (for tests)";
+  app.add_option("--inject-status", o.faults.status,
+                 "answer with this HTTP status and a small text body")
+      ->check(CLI::Range(100, 599))
+      ->group(faults);
+  app.add_option("--inject-content-type", o.faults.contentType, "answer with this Content-Type")
+      ->group(faults);
+  app.add_flag("--inject-malformed", o.faults.malformed, "answer with XML that is not well-formed")
+      ->group(faults);
+  app.add_flag("--inject-truncated", o.faults.truncated,
+               "announce the whole answer, send half of it and close the connection")
+      ->group(faults);
+  app.add_option("--inject-delay", o.faults.delayMs, "wait MS milliseconds before answering")
+      ->check(CLI::Range(0, 3600000))
+      ->group(faults);
+  app.add_flag("--inject-drop", o.faults.drop, "close the connection without answering")
+      ->group(faults);
+  app.add_option("--inject-op", o.faults.operation,
+                 "apply the injected faults only to this operation (Operation or "
+                 "Service.Operation)")
+      ->group(faults);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "pelvane-sim: a stand-in for the automation server. Serves every SOAP operation of the "
+      "server API at http://<bind>:<port>/soap/<Service> and answers server searches on UDP. "
+      "Starts with a demo object tree: a Quillfern instance (23456) with settings and online "
+      "clients, scripts, variables, events, media. Prints \"pelvane-sim listening on "
+      "<host>:<port>\" once it serves; stops on SIGTERM or SIGINT.");
+  Options options;
+  addOptions(app, options);
+  CLI11_PARSE(app, argc, argv);
+
+  // Signals are taken by one thread with sigwait; every other thread, the
+  // server's included, inherits the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::optional<StateStore> state;
+  try {
+    state.emplace(options.stateFile.empty()
+                      ? std::nullopt
+                      : std::optional<std::filesystem::path>(options.stateFile),
+                  options.objects);
+  } catch (const std::exception& e) {
+    std::cerr << "pelvane-sim: " << e.what() << std::endl;
+    return 1;
+  }
+  Dispatcher dispatcher(*state);
+  FaultInjection faults(options.faults);
+  HttpServer server(dispatcher, faults, options.log);
+
+  const int port = server.bind(options.bind, options.port);
+  if (port < 0) {
+    std::cerr << "pelvane-sim: cannot listen on " << options.bind << ":" << options.port
+              << std::endl;
+    return 1;
+  }
+  DiscoveryResponder discovery;
+  if (!options.noDiscovery)
+    if (auto failure = discovery.start(uint16_t(options.discoveryPort), uint16_t(port)))
+      std::cerr << "pelvane-sim: warning: no discovery responder: " << *failure << std::endl;
+
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    faults.cancelDelays();
+    server.stop();
+  });
+
+  std::printf("pelvane-sim listening on %s:%d\n", options.bind.c_str(), port);
+  std::fflush(stdout);
+  server.run();
+
+  // The server may also end on its own; wake the stopper then.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  discovery.stop();
+  return 0;
+}

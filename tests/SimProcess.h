@@ -1,0 +1,65 @@
+// Runs pelvane-sim as a child process for a test: started on a free loopback
+// port, its output lines collected, stopped with SIGTERM when the object
+// dies. Independent of any test framework.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pelvane::test {
+
+class SimProcess {
+ public:
+  // Starts the stand-in with `extraArgs` and waits for its listening line.
+  // Unless the arguments say otherwise it gets "--port 0", "--bind 127.0.0.1"
+  // and "--no-discovery" (so that tests running side by side do not answer
+  // each other's searches). Fails with std::runtime_error when it does not
+  // come up.
+  explicit SimProcess(std::vector<std::string> extraArgs = {}, std::string binary = PELVANE_SIM);
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  int port() const { return port_; }
+  const std::string& host() const { return host_; }
+  // "http://<host>:<port>/soap/<service>"
+  std::string url(const std::string& service) const;
+  pid_t pid() const { return pid_; }
+
+  // Every line the process printed so far (stdout and stderr), in order.
+  std::vector<std::string> lines() const;
+  // Waits until a printed line satisfies `match` and returns it; empty after
+  // `timeout`.
+  std::optional<std::string> waitForLine(
+      const std::function<bool(const std::string&)>& match,
+      std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // Sends `signal` (SIGTERM by default) and waits for the process to end;
+  // kills it when it does not end within 10 s. Returns its exit code, or 128
+  // plus the signal that ended it. Further calls return the same value.
+  int stop(int signal = SIGTERM);
+
+ private:
+  void readOutput(int fd);
+
+  std::string host_ = "127.0.0.1";
+  int port_ = 0;
+  pid_t pid_ = -1;
+  std::optional<int> exitCode_;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+  bool outputClosed_ = false;
+};
+
+}  // namespace pelvane::test

@@ -1,0 +1,80 @@
+#include "RawHttp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "soap/Registry.h"
+
+namespace pelvane::test {
+
+RawConnection::RawConnection(int port) {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(uint16_t(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("cannot connect to port " + std::to_string(port));
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void RawConnection::post(std::string_view service, std::string_view operation,
+                         std::string_view body) {
+  const ServiceRegistration* s = Registry::instance().serviceByName(service);
+  const std::string request =
+      "POST /soap/" + std::string(service) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nSOAPAction: \"" +
+      (s ? Registry::soapAction(*s, operation) : std::string()) +
+      "\"\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + std::string(body);
+  for (std::size_t sent = 0; sent < request.size();) {
+    const ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) throw std::runtime_error("send failed");
+    sent += std::size_t(n);
+  }
+}
+
+bool RawConnection::fill() {
+  char chunk[65536];
+  const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+  if (n <= 0) return false;
+  buffer_.append(chunk, std::size_t(n));
+  return true;
+}
+
+RawResponse RawConnection::receive() {
+  RawResponse r;
+  std::size_t end;
+  while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
+    if (!fill()) {
+      r.closed = true;
+      return r;
+    }
+  r.headers = buffer_.substr(0, end);
+  buffer_.erase(0, end + 4);
+  r.status = std::stoi(r.headers.substr(r.headers.find(' ') + 1, 3));
+  for (std::size_t at = 0; (at = r.headers.find("\r\n", at)) != std::string::npos;) {
+    at += 2;
+    if (strncasecmp(r.headers.c_str() + at, "Content-Length:", 15) == 0)
+      r.contentLength = std::stoul(r.headers.substr(at + 15));
+  }
+  while (!r.contentLength || buffer_.size() < *r.contentLength)
+    if (!fill()) {
+      r.closed = true;
+      break;
+    }
+  const std::size_t take =
+      r.contentLength ? std::min(*r.contentLength, buffer_.size()) : buffer_.size();
+  r.body = buffer_.substr(0, take);
+  buffer_.erase(0, take);
+  return r;
+}
+
+}  // namespace pelvane::test

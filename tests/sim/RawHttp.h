@@ -1,0 +1,40 @@
+// One TCP connection to the stand-in, spoken to byte by byte: for what an
+// HTTP client library hides (keep-alive, cut answers, closed connections).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelvane::test {
+
+struct RawResponse {
+  int status = 0;  // 0: the connection closed before any answer
+  std::string headers;
+  std::optional<std::size_t> contentLength;
+  std::string body;     // what arrived of it
+  bool closed = false;  // the server closed the connection
+};
+
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // A POST of `body` to /soap/<service> with the SOAPAction of `operation`.
+  void post(std::string_view service, std::string_view operation, std::string_view body);
+  // Reads one answer: its headers, then its body up to Content-Length or
+  // until the server closes the connection.
+  RawResponse receive();
+
+ private:
+  bool fill();  // reads more into buffer_; false when the peer closed
+
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace pelvane::test
