@@ -30,6 +30,9 @@ HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log)
   server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   server_.set_keep_alive_max_count(kKeepAliveRequests);
   server_.set_keep_alive_timeout(kKeepAliveSeconds);
+  // An answer goes out in two writes (head, body); with Nagle's algorithm the
+  // second waits for the client's delayed ACK, some 40 ms per call.
+  server_.set_tcp_nodelay(true);
   server_.Post(R"(/soap/([^/]+))",
                [this](const httplib::Request& request, httplib::Response& response) {
                  serve(request, response);
