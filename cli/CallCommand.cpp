@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Commands.h"
-#include "JsonValues.h"
 #include "UIPSKernel.h"
+#include "json/JsonValues.h"
 #include "soap/Errors.h"
 
 namespace pelvane::cli {
+
+using namespace json;
 
 namespace {
 

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "Commands.h"
-#include "JsonValues.h"
+#include "json/JsonValues.h"
 #include "soap/Registry.h"
 
 namespace pelvane::cli {
+
+using namespace json;
 
 namespace {
 

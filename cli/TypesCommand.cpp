@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "Commands.h"
-#include "JsonValues.h"
+#include "json/JsonValues.h"
 #include "soap/Registry.h"
 
 namespace pelvane::cli {
+
+using namespace json;
 
 namespace {
 

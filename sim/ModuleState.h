@@ -11,7 +11,7 @@
 namespace pelvane::sim {
 
 struct ModuleData {
-  // The TQuillfernSettings record as JSON (see SlotJson.h).
+  // The TQuillfernSettings record as JSON (see json/JsonValues.h).
   nlohmann::json settings;
   std::vector<std::string> clients;  // UTF-8
 };

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <utility>
 
-#include "SlotJson.h"
 #include "SoapFault.h"
+#include "json/JsonValues.h"
 #include "soap/Text.h"
 
 namespace pelvane {
 
 // Object types by member name in the state file.
 void to_json(nlohmann::json& json, TIPSObjectType type) {
-  json = sim::toJson(typeOf<TIPSObjectType>(), &type);
+  json = json::writeJson(typeOf<TIPSObjectType>(), &type);
 }
 void from_json(const nlohmann::json& json, TIPSObjectType& type) {
-  sim::fromJson(json, typeOf<TIPSObjectType>(), &type);
+  json::readJson(typeOf<TIPSObjectType>(), json, &type, "ObjectType");
 }
 
 }  // namespace pelvane

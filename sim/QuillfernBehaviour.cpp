@@ -1,8 +1,8 @@
 // The Quillfern module's settings and clients, per instance.
 #include "Behaviour.h"
-#include "SlotJson.h"
 #include "SoapFault.h"
 #include "UIPSQuillfern.h"
+#include "json/JsonValues.h"
 #include "soap/Text.h"
 
 namespace pelvane::sim {
@@ -15,13 +15,16 @@ ModuleData& module(const Call& c) {
 
 const BehaviourEntry kEntries[] = {
     {"IIPSQuillfern", "GetSettings",
-     [](Call& c) { fromJson(module(c).settings, c.result->type(), c.result->get()); }},
+     [](Call& c) {
+       json::readJson(c.result->type(), json::Json(module(c).settings), c.result->get(),
+                      "settings");
+     }},
     {"IIPSQuillfern", "SetSettings",
      [](Call& c) {
        const Slot& settings = c.arg("Settings");
        if (!settings.record<TQuillfernSettings>())
          throw SoapFault::client("SetSettings needs a settings record, not nil");
-       module(c).settings = toJson(settings.type(), settings.get());
+       module(c).settings = nlohmann::json(json::writeJson(settings.type(), settings.get()));
        c.changed = true;
      }},
     {"IIPSQuillfern", "GetClients",

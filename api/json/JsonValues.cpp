@@ -1,4 +1,4 @@
-#include "JsonValues.h"
+#include "json/JsonValues.h"
 
 #include <cstdint>
 #include <limits>
@@ -11,7 +11,7 @@
 #include "soap/Text.h"
 #include "soap/Variant.h"
 
-namespace pelvane::cli {
+namespace pelvane::json {
 
 namespace {
 
@@ -320,4 +320,4 @@ std::string dumpJson(const Json& value) {
   return value.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace pelvane::cli
+}  // namespace pelvane::json

@@ -1,5 +1,5 @@
 // JSON <-> value slots: what `call` reads from the command line and prints.
-#include "JsonValues.h"
+#include "json/JsonValues.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "UIPSQuillfern.h"
 
 using namespace pelvane;
-using namespace pelvane::cli;
+using namespace pelvane::json;
 
 namespace {
 

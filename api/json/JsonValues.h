@@ -1,5 +1,5 @@
 // JSON <-> value slots, driven by the type descriptions: how the command line
-// gives arguments and how results are printed.
+// gives arguments and prints results, and how the stand-in keeps its state.
 //
 //   numbers, booleans, texts   JSON numbers (range-checked), booleans, strings
 //   date-time                  its xsd:dateTime text; null for none
@@ -19,7 +19,7 @@
 
 #include "soap/TypeInfo.h"
 
-namespace pelvane::cli {
+namespace pelvane::json {
 
 // Keeps object keys in the order they were written.
 using Json = nlohmann::ordered_json;
@@ -50,4 +50,4 @@ Json writeJson(const TypeInfo& type, const void* slot);
 // own values but a server text is replaced rather than failing the output.
 std::string dumpJson(const Json& value);
 
-}  // namespace pelvane::cli
+}  // namespace pelvane::json
