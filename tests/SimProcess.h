@@ -62,4 +62,7 @@ class SimProcess {
   bool outputClosed_ = false;
 };
 
+// A loopback TCP port where nothing listens (bound once, then given up).
+int UnusedLoopbackPort();
+
 }  // namespace pelvane::test

@@ -1,9 +1,5 @@
 // `pelvane-cli call` end to end against the stand-in server.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -17,24 +13,12 @@ using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;
 using pelvane::test::runCli;
 using pelvane::test::SimProcess;
+using pelvane::test::UnusedLoopbackPort;
 
 namespace {
 
 // The Quillfern instance of the stand-in's demo object tree.
 constexpr const char* kQuillfernInstance = "23456";
-
-// A loopback port that nobody listens on: bound once, then given up.
-int unusedLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 class CallCommand : public ::testing::Test {
  protected:
@@ -107,7 +91,7 @@ TEST_F(CallCommand, RemoteErrorsExitWithOneAndTheirText) {
   EXPECT_EQ(fault.out, "");
   EXPECT_EQ(fault.err, "Object #65000 does not exist\n");
 
-  const std::string port = std::to_string(unusedLoopbackPort());
+  const std::string port = std::to_string(UnusedLoopbackPort());
   const CliRun refused =
       runCli({"call", "IIPSSimpleKernel.GetKernelVersion", "--host", "127.0.0.1", "--port", port});
   EXPECT_EQ(refused.exitCode, 1);

@@ -10,9 +10,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "ErrorBoxCapture.h"
 #include "FMain.h"
@@ -23,6 +20,7 @@
 
 using namespace pelvane;
 using test::SimProcess;
+using test::UnusedLoopbackPort;
 
 namespace {
 
@@ -48,19 +46,6 @@ std::unique_ptr<TQuillfernSettings> Settings(std::u16string psScript, int32_t po
   s->PSScript = std::move(psScript);
   s->PSTime = time;
   return s;
-}
-
-// A port on loopback where nothing listens.
-int UnusedPort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  bind(s, reinterpret_cast<sockaddr*>(&a), n);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
 }
 
 class ConsoleWindowTest : public ::testing::Test {
@@ -263,7 +248,7 @@ TEST_F(ConsoleWindowTest, ClientsListFollowsTheServerThroughAnOutage) {
 
 TEST_F(ConsoleWindowTest, UnreachableServerLeavesTheWindowHalfOpen) {
   ServerHost = "127.0.0.1";
-  ServerPort = UnusedPort();
+  ServerPort = UnusedLoopbackPort();
   Open();
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_TRUE(frm_->isVisible());
