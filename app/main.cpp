@@ -1,5 +1,7 @@
 // The console's entry: the application title, the server to talk to, the
 // main window and the event loop.
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "Application.h"
@@ -18,9 +20,12 @@ bool RunConnectionWizard() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Answered before the toolkit starts, so it works without a display.
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("pelvane %s\n", PELVANE_VERSION);
+    return 0;
+  }
   pelvane::TApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Quillfern Pelvane"));
-  QApplication::setDesktopFileName(QStringLiteral("pelvane"));
   if (!pelvane::ChooseConnectionTarget(QApplication::arguments(), RunConnectionWizard)) return 0;
 
   // Only a host text that no URL can carry stops the window; it is shown.

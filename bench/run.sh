@@ -3,7 +3,7 @@
 # the ratios its goals are stated in and exits 1 when one is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh build-release Release codec_bench call_rate_bench
+bash scripts/setup.sh build-release Release codec_bench call_rate_bench close_latency_bench
 # Keep freed memory in the process between iterations: otherwise every
 # iteration of the large cases pays for fresh page faults, and the ratios
 # measure the kernel rather than the code.
@@ -11,4 +11,5 @@ export GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_t
 status=0
 build-release/bench/codec_bench --benchmark_min_warmup_time=1 "$@" || status=1
 build-release/bench/call_rate_bench "$@" || status=1
+build-release/bench/close_latency_bench || status=1
 exit $status

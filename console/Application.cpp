@@ -1,8 +1,31 @@
 #include "Application.h"
 
+#include <QFont>
+
 #include "ErrorBox.h"
 
 namespace pelvane {
+
+namespace {
+
+// The forms' fonts are not found on every system; these look alike.
+void SubstituteFonts() {
+  const QStringList lookAlikes = {"Liberation Sans", "Arimo",     "Nimbus Sans",
+                                  "Arial",           "Helvetica", "DejaVu Sans"};
+  QFont::insertSubstitutions("Tahoma", lookAlikes);
+  QFont::insertSubstitutions("MS Sans Serif", lookAlikes);
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The name, not the display name: the toolkit appends a display name to
+  // every window caption, and the captions are to stand as the forms give
+  // them. The error boxes and the taskbar entry still read the name.
+  setApplicationName(QStringLiteral("Quillfern Pelvane"));
+  setDesktopFileName(QStringLiteral("pelvane"));
+  SubstituteFonts();
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   // The console's own handlers catch at their boundary (Guarded), so nothing

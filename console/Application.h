@@ -1,5 +1,6 @@
-// The application object: no error that an event handler lets escape ends
-// the program; it is shown in the standard error box and the loop goes on.
+// The application object: the title, the fonts the forms ask for, and no
+// error that an event handler lets escape ends the program: it is shown in
+// the standard error box and the loop goes on.
 #pragma once
 
 #include <QApplication>
@@ -8,7 +9,9 @@ namespace pelvane {
 
 class TApplication : public QApplication {
  public:
-  using QApplication::QApplication;
+  // Sets the title "Quillfern Pelvane" and the font look-alikes, before any
+  // window exists, so that every window uses the same families.
+  TApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
 };

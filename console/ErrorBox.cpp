@@ -9,9 +9,9 @@ namespace pelvane {
 
 namespace {
 
-void StandardErrorBox(const QString& caption, const QString& text) {
+void StandardErrorBox(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  parent ? parent : QApplication::activeWindow());
   box.exec();
 }
 
@@ -33,7 +33,7 @@ ErrorBoxFunction SetErrorBox(ErrorBoxFunction box) {
   return previous;
 }
 
-void ShowException(std::exception_ptr error) noexcept {
+void ShowException(std::exception_ptr error, QWidget* parent) noexcept {
   QString message;
   try {
     std::rethrow_exception(error);
@@ -45,7 +45,7 @@ void ShowException(std::exception_ptr error) noexcept {
     message = QStringLiteral("Unknown error");
   }
   try {
-    CurrentBox()(QApplication::applicationDisplayName(), ErrorBoxText(message));
+    CurrentBox()(parent, QApplication::applicationDisplayName(), ErrorBoxText(message));
   } catch (...) {
     // Nothing is left to report a failing box with.
   }

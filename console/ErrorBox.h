@@ -3,8 +3,11 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace pelvane {
 
@@ -12,27 +15,35 @@ namespace pelvane {
 // character sorts after ".".
 QString ErrorBoxText(const QString& message);
 
-// Shows one box: caption, error icon, a single OK button. Tests replace it to
-// see what would be shown without a modal box.
-using ErrorBoxFunction = std::function<void(const QString& caption, const QString& text)>;
+// Shows one box over `parent` (the active window when null): caption, error
+// icon, a single OK button. Tests replace it to see what would be shown
+// without a modal box.
+using ErrorBoxFunction =
+    std::function<void(QWidget* parent, const QString& caption, const QString& text)>;
 
 // Replaces the box and returns the previous one; an empty function restores
 // the standard box.
 ErrorBoxFunction SetErrorBox(ErrorBoxFunction box);
 
 // Reports an error that escaped a handler: the box with the error's text and
-// the application title as caption; a silent cancellation shows nothing.
-void ShowException(std::exception_ptr error) noexcept;
+// the application title as caption, over `parent`; a silent cancellation
+// shows nothing.
+void ShowException(std::exception_ptr error, QWidget* parent = nullptr) noexcept;
 
-// Runs an event handler so that no error leaves it: what escapes is reported
-// by ShowException, and the event loop goes on.
+// Runs an event handler of `owner` so that no error leaves it: what escapes
+// is reported by ShowException over `owner`, and the event loop goes on.
 template <class Handler>
-void Guarded(Handler&& handler) noexcept {
+void Guarded(QWidget* owner, Handler&& handler) noexcept {
   try {
     handler();
   } catch (...) {
-    ShowException(std::current_exception());
+    ShowException(std::current_exception(), owner);
   }
+}
+
+template <class Handler>
+void Guarded(Handler&& handler) noexcept {
+  Guarded(nullptr, std::forward<Handler>(handler));
 }
 
 }  // namespace pelvane

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "CallRunner.h"
+#include "FocusOrder.h"
 #include "UIPSKernel.h"
 #include "UIPSQuillfern.h"
 
+class QLineEdit;
 class QTimer;
 
 namespace Ui {
@@ -26,9 +29,16 @@ class TfrmMain : public QWidget {
   explicit TfrmMain(QWidget* parent = nullptr);
   ~TfrmMain() override;
 
+ signals:
+  // The opening sequence has ended, whether it completed or not.
+  void OpeningEnded();
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private slots:
   void ClientlistUpdateTimer();
@@ -37,7 +47,7 @@ class TfrmMain : public QWidget {
   void FormShow();
   void ApplyClick();
   void BitBtn1Click();
-  void FitLabels();
+  void ShowField(QLineEdit& field);
 
   std::unique_ptr<Ui::TfrmMain> ui_;
   QTimer* ClientlistUpdate;
@@ -46,7 +56,12 @@ class TfrmMain : public QWidget {
   std::unique_ptr<TQuillfernClients> FClientList;
   uint16_t FModuleID = 0;
   std::shared_ptr<IIPSQuillfern> FModule;
+  TFocusOrder focusOrder_;
+  bool fitted_ = false;
   bool opened_ = false;
+  // Declared last, so destroyed first: it ends the call in flight before
+  // anything that call uses goes away.
+  TCallRunner calls_;
 };
 
 }  // namespace pelvane

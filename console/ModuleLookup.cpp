@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "WaitCursor.h"
+#include "CallRunner.h"
 
 namespace pelvane {
 
@@ -10,18 +10,19 @@ namespace {
 const QString kSeparator = QStringLiteral(" - ");
 }
 
-uint16_t FindModuleInstance(IIPSObjectManager& objects, std::u16string_view moduleName) {
-  const TIPSIDs ids = RemoteCall([&] { return objects.GetObjectList(); });
-  const TIPSObjects found = RemoteCall([&] { return objects.GetObjects(ids); });
+uint16_t FindModuleInstance(TCallRunner& calls, IIPSObjectManager& objects,
+                            std::u16string_view moduleName) {
+  const TIPSIDs ids = calls.Run([&] { return objects.GetObjectList(); });
+  const TIPSObjects found = calls.Run([&] { return objects.GetObjects(ids); });
   for (const auto& object : found)
     if (object && object->ObjectType == otInstance && object->ObjectInfo == moduleName)
       return object->ObjectID;
   return 0;
 }
 
-void FillScriptList(IIPSObjectManager& objects, QComboBox& scripts) {
+void FillScriptList(TCallRunner& calls, IIPSObjectManager& objects, QComboBox& scripts) {
   // The server answers an empty list with the scripts that may be chosen.
-  const TIPSObjects found = RemoteCall([&] { return objects.GetObjects(TIPSIDs{}); });
+  const TIPSObjects found = calls.Run([&] { return objects.GetObjects(TIPSIDs{}); });
   scripts.clear();
   for (const auto& object : found)
     if (object && object->ObjectType == otScript)

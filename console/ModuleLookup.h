@@ -14,14 +14,19 @@ class QComboBox;
 
 namespace pelvane {
 
+class TCallRunner;
+
+// Both reads make their calls through `calls`.
+
 // The ID of the first instance, in the order the server lists its objects,
 // whose info is exactly `moduleName` (letter case included); 0 when none is.
-uint16_t FindModuleInstance(IIPSObjectManager& objects, std::u16string_view moduleName);
+uint16_t FindModuleInstance(TCallRunner& calls, IIPSObjectManager& objects,
+                            std::u16string_view moduleName);
 
 // Replaces the items of `scripts` with one entry per script of the server, in
 // the order received; selects none. When the server cannot be asked the
 // items stay as they were.
-void FillScriptList(IIPSObjectManager& objects, QComboBox& scripts);
+void FillScriptList(TCallRunner& calls, IIPSObjectManager& objects, QComboBox& scripts);
 
 // A script entry: the ID in decimal, " - ", the name.
 QString ScriptEntry(uint16_t id, const std::u16string& name);

@@ -7,13 +7,16 @@ namespace pelvane {
 
 namespace {
 
-// The clipboard, undo and select-all combinations: none of them types a digit.
+// The clipboard and undo combinations: none of them types a digit.
 constexpr QKeySequence::StandardKey kEditingKeys[] = {
     QKeySequence::Paste, QKeySequence::Cut,  QKeySequence::Copy,
-    QKeySequence::Undo,  QKeySequence::Redo, QKeySequence::SelectAll,
+    QKeySequence::Undo,  QKeySequence::Redo,
 };
 
 bool Passes(const QKeyEvent& key) {
+  // Selecting changes no text, so typing over a selection still only ever
+  // brings digits in.
+  if (key.matches(QKeySequence::SelectAll)) return true;
   for (QKeySequence::StandardKey editing : kEditingKeys)
     if (key.matches(editing)) return false;
   // With Control a key types a control character, or nothing.

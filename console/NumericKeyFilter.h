@@ -7,8 +7,9 @@ namespace pelvane {
 
 // Install on an edit with installEventFilter. Keys that type any other
 // character, and the clipboard and undo key combinations, are dropped before
-// the edit sees them; moving the cursor, Delete and leaving the edit with Tab
-// still work, and so does pasting from the edit's context menu.
+// the edit sees them; moving the cursor, selecting (Shift, Ctrl+A, the
+// mouse), Delete and leaving the edit with Tab still work, and so does
+// pasting from the edit's context menu.
 class TNumericKeyFilter : public QObject {
  public:
   using QObject::QObject;

@@ -12,6 +12,14 @@ std::u16string Text(const QLineEdit& edit) {
   return edit.text().toStdU16String();
 }
 
+int32_t Number(QLineEdit& edit) {
+  try {
+    return StrToInt(Text(edit));
+  } catch (const EConvertError& e) {
+    throw EFieldConvertError(e.what(), edit);
+  }
+}
+
 }  // namespace
 
 void SelectScript(QComboBox& scripts, const std::u16string& script) {
@@ -42,7 +50,7 @@ void ReadSettings(Ui::TfrmMain& form, TQuillfernSettings& settings) {
 
   settings.Sender = Text(*form.EdtSender);
   settings.SMTPHost = Text(*form.EdtSMTPHost);
-  settings.SMTPPort = StrToInt(Text(*form.EdtSMTPPort));
+  settings.SMTPPort = Number(*form.EdtSMTPPort);
   settings.User = Text(*form.EdtUser);
   settings.Pass = Text(*form.EdtPass);
   settings.POP3Auth = form.CBUsePOP3->isChecked();
@@ -51,7 +59,7 @@ void ReadSettings(Ui::TfrmMain& form, TQuillfernSettings& settings) {
   settings.PSScript = selected < 0
                           ? std::u16string()
                           : ScriptIDPart(form.CmbScripts->itemText(selected)).toStdU16String();
-  settings.PSTime = StrToInt(Text(*form.EdtTime));
+  settings.PSTime = Number(*form.EdtTime);
 }
 
 }  // namespace pelvane

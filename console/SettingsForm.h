@@ -4,14 +4,25 @@
 #include <string>
 
 #include "UIPSQuillfern.h"
+#include "soap/Errors.h"
 
 class QComboBox;
+class QLineEdit;
 
 namespace Ui {
 class TfrmMain;
 }
 
 namespace pelvane {
+
+// A number edit whose text is not a whole number: the conversion error, and
+// the edit that holds the text, so that the window can take the user there.
+class EFieldConvertError : public EConvertError {
+ public:
+  EFieldConvertError(const std::string& message, QLineEdit& field)
+      : EConvertError(message), Field(&field) {}
+  QLineEdit* Field;
+};
 
 // Selects the first script entry whose whole ID part is `script`; selects
 // none when no entry has it.
@@ -22,8 +33,8 @@ void ShowSettings(Ui::TfrmMain& form, const TQuillfernSettings& settings);
 
 // Copies the controls into the record, field by field in declared order. An
 // empty port or time edit is first given its default ("25", "0"). A port or
-// time that is not a whole number stops the copy at that field with the
-// conversion error; the fields before it are already copied.
+// time that is not a whole number stops the copy at that field with
+// EFieldConvertError; the fields before it are already copied.
 void ReadSettings(Ui::TfrmMain& form, TQuillfernSettings& settings);
 
 }  // namespace pelvane

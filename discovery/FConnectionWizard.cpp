@@ -7,6 +7,7 @@
 
 #include "DiscoveryProtocol.h"
 #include "ErrorBox.h"
+#include "FitTexts.h"
 #include "UIPSKernel.h"
 #include "soap/Convert.h"
 #include "soap/Errors.h"
@@ -38,18 +39,31 @@ TfrmConnectionWizard::TfrmConnectionWizard(QWidget* parent, uint16_t discoveryPo
   ui_->setupUi(this);
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   ui_->chkUseProxy->setCheckState(Qt::PartiallyChecked);
+  FitTexts(*this);
+  focusOrder_ = TFocusOrder({ui_->cboServers, ui_->chkUseProxy, ui_->edProxyUser, ui_->edProxyPass,
+                             ui_->btnManage, ui_->btnCancel, ui_->btnOK, ui_->btnRefresh});
   // Every handler runs guarded: an error that escapes it goes to the standard error box.
   connect(ui_->btnRefresh, &QPushButton::clicked, this,
-          [this] { Guarded([this] { btnRefreshClick(); }); });
+          [this] { Guarded(this, [this] { btnRefreshClick(); }); });
   connect(ui_->btnManage, &QPushButton::clicked, this,
-          [this] { Guarded([this] { btnManageClick(); }); });
-  connect(ui_->btnOK, &QPushButton::clicked, this, [this] { Guarded([this] { btnOKClick(); }); });
+          [this] { Guarded(this, [this] { btnManageClick(); }); });
+  connect(ui_->btnOK, &QPushButton::clicked, this,
+          [this] { Guarded(this, [this] { btnOKClick(); }); });
   connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate(discoveryPort, std::move(broadcastAddress));
 }
 
 TfrmConnectionWizard::~TfrmConnectionWizard() {
   FormDestroy();
+}
+
+void TfrmConnectionWizard::done(int result) {
+  calls_.Abort();
+  QDialog::done(result);
+}
+
+bool TfrmConnectionWizard::focusNextPrevChild(bool next) {
+  return focusOrder_.Move(next);
 }
 
 void TfrmConnectionWizard::showEvent(QShowEvent* event) {
@@ -71,7 +85,7 @@ void TfrmConnectionWizard::FormCreate(uint16_t discoveryPort, std::string broadc
   };
   FDiscoverySocket = std::make_unique<DiscoverySocket>(
       [this](std::string_view data, const std::string& sender) {
-        Guarded([&] { DiscoveryUDPRead(data, sender); });
+        Guarded(this, [&] { DiscoveryUDPRead(data, sender); });
       },
       post, discoveryPort, std::move(broadcastAddress));
 }
@@ -106,6 +120,7 @@ void TfrmConnectionWizard::btnManageClick() {
 }
 
 void TfrmConnectionWizard::btnOKClick() {
+  if (calls_.Busy()) return;  // the server is being asked already
   if (ui_->cboServers->currentIndex() < 0)
     throw Exception("Please select a Server from the Dropdown Menu");
   std::string port = ui_->cboServers->currentText().toStdString();
@@ -116,7 +131,9 @@ void TfrmConnectionWizard::btnOKClick() {
   try {
     // Released at the end of this block, whichever way the call ends.
     const std::shared_ptr<IIPSKernel> kernel = std::make_shared<TIPSKernel>();
-    kernel->GetSimpleKernel()->GetKernelVersion();
+    calls_.Run([simple = kernel->GetSimpleKernel()] { simple->GetKernelVersion(); });
+  } catch (const EAbort&) {
+    throw;  // the wizard is closing: nothing to say
   } catch (...) {
     warn("The selected server does not respond.");
     return;

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "CallRunner.h"
 #include "DiscoverySocket.h"
+#include "FocusOrder.h"
 
 namespace Ui {
 class TfrmConnectionWizard;
@@ -27,9 +29,13 @@ class TfrmConnectionWizard : public QDialog {
                                 std::string broadcastAddress = DiscoverySocket::kBroadcastAddress);
   ~TfrmConnectionWizard() override;
 
+  // Every way of closing ends the proof call in flight at once.
+  void done(int result) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void FormCreate(uint16_t discoveryPort, std::string broadcastAddress);
@@ -43,6 +49,9 @@ class TfrmConnectionWizard : public QDialog {
 
   std::unique_ptr<Ui::TfrmConnectionWizard> ui_;
   std::unique_ptr<DiscoverySocket> FDiscoverySocket;
+  TFocusOrder focusOrder_;
+  // Declared last, so destroyed first: it ends the proof call in flight.
+  TCallRunner calls_;
 };
 
 }  // namespace pelvane

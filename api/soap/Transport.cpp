@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "soap/CallAbort.h"
 #include "soap/Errors.h"
 #include "soap/RequestBody.h"
 
@@ -19,6 +20,11 @@ struct CurlFree {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// CURLM and CURL may be the same type, so the multi handle has its own deleter.
+struct CurlMultiFree {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 // curl_global_init is not thread-safe; run it once before the first handle.
@@ -88,10 +94,15 @@ struct THTTPTransport::State {
   std::string headersAction;
   std::unique_ptr<curl_slist, CurlFree> headers;
   char error[CURL_ERROR_SIZE] = {};
+  // Holds the open connection between calls.
+  std::unique_ptr<CURLM, CurlMultiFree> multi;
   // Declared last: the handle refers to the parsed URL and the header list.
   std::unique_ptr<CURL, CurlFree> curl;
 
   CURL* Handle();
+  CURLcode Perform(CURL* h);
+  // Closes the connection; the next call opens a new one.
+  void Drop();
   void ApplyLimits();
   curl_slist* Headers(const std::string& action);
   [[noreturn]] void Fail(CURLcode rc, const Exchange& ex, const std::string& action) const;
@@ -117,6 +128,42 @@ CURL* THTTPTransport::State::Handle() {
   curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, TRequestBody::Seek);
   ApplyLimits();
   return h;
+}
+
+CURLcode THTTPTransport::State::Perform(CURL* h) {
+  TCallAbort* abort = TCallAbort::Current();
+  if (abort && abort->Aborted()) throw EAbort();
+  if (!multi) multi.reset(curl_multi_init());
+  if (!multi) throw std::bad_alloc();
+  CURLM* m = multi.get();
+  if (curl_multi_add_handle(m, h) != CURLM_OK) throw std::bad_alloc();
+  struct Detach {
+    CURLM* m;
+    CURL* h;
+    ~Detach() { curl_multi_remove_handle(m, h); }
+  } detach{m, h};
+  // The transfer is driven here rather than by curl_easy_perform so that an
+  // abort from another thread ends the wait at once, not at the next
+  // progress tick a second later.
+  const TCallAbort::Waker waker(abort, [m] { curl_multi_wakeup(m); });
+  for (;;) {
+    int running = 0;
+    CURLMcode mc = curl_multi_perform(m, &running);
+    if (mc == CURLM_OK && !running) break;
+    if (abort && abort->Aborted()) throw EAbort();
+    if (mc == CURLM_OK) mc = curl_multi_poll(m, nullptr, 0, 1000, nullptr);
+    if (mc != CURLM_OK)
+      throw ESOAPHTTPException(std::string(curl_multi_strerror(mc)) + " - URL:" + url);
+  }
+  int left = 0;
+  while (const CURLMsg* msg = curl_multi_info_read(m, &left))
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) return msg->data.result;
+  return CURLE_RECV_ERROR;
+}
+
+void THTTPTransport::State::Drop() {
+  curl.reset();
+  multi.reset();
 }
 
 void THTTPTransport::State::ApplyLimits() {
@@ -169,7 +216,7 @@ void THTTPTransport::SetURL(const std::string& url) {
   if (!valid)
     throw ESOAPHTTPException("Ungültige URL '" + url +
                              "' - unterstützt nur Schemata 'http' und 'https'");
-  state_->curl.reset();  // closes the connection; the handle refers to the old URL
+  state_->Drop();  // the handle refers to the old URL
   state_->parsedURL = std::move(parsed);
   state_->url = url;
 }
@@ -209,7 +256,7 @@ std::string THTTPTransport::PostRequest(const std::string& soapAction, std::stri
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
   s.error[0] = '\0';
   try {
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = s.Perform(h);
     if (rc != CURLE_OK) s.Fail(rc, ex, soapAction);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -224,7 +271,7 @@ std::string THTTPTransport::PostRequest(const std::string& soapAction, std::stri
           std::string("Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: ") +
           contentType + " - SOAP erwartet \"text/xml\"");
   } catch (...) {
-    s.curl.reset();  // the next call starts on a new connection
+    s.Drop();
     throw;
   }
   return std::move(ex.answer);

@@ -23,7 +23,8 @@ class THTTPTransport {
   const std::string& URL() const;
 
   // Posts `request` with the given SOAP action; returns the answer body for a
-  // status below 300 or exactly 500. Throws ESOAPHTTPException.
+  // status below 300 or exactly 500. Throws ESOAPHTTPException, or EAbort
+  // when the TCallAbort that governs this thread aborts the call.
   std::string PostRequest(const std::string& soapAction, std::string_view request);
 
   // Limits that keep a dead or misbehaving server from blocking the caller

@@ -1,127 +1,9 @@
 // The console window against the stand-in server: the opening sequence,
 // "Apply", the clients list, and a server that is away.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-
-#include "ErrorBoxCapture.h"
-#include "FMain.h"
-#include "ModuleLookup.h"
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "soap/Text.h"
+#include "ConsoleWindowFixture.h"
 
 using namespace pelvane;
-using test::SimProcess;
-using test::UnusedLoopbackPort;
-
-namespace {
-
-constexpr char kNotFound[] = "IPS SOAP-Entrypoint not found...";
-
-std::string Describe(const TQuillfernSettings& s) {
-  return "Sender=" + toUtf8(s.Sender) + " SMTPHost=" + toUtf8(s.SMTPHost) +
-         " SMTPPort=" + std::to_string(s.SMTPPort) + " User=" + toUtf8(s.User) +
-         " Pass=" + toUtf8(s.Pass) + " POP3Auth=" + std::to_string(s.POP3Auth) +
-         " POP3Host=" + toUtf8(s.POP3Host) + " PSScript=" + toUtf8(s.PSScript) +
-         " PSTime=" + std::to_string(s.PSTime);
-}
-
-std::unique_ptr<TQuillfernSettings> Settings(std::u16string psScript, int32_t port, int32_t time) {
-  auto s = std::make_unique<TQuillfernSettings>();
-  s->Sender = u"alarm@example.com";
-  s->SMTPHost = u"mail.example.com";
-  s->SMTPPort = port;
-  s->User = u"Jörg ☕";
-  s->Pass = u"p@ss 𝄞";
-  s->POP3Auth = true;
-  s->POP3Host = u"pop.example.com";
-  s->PSScript = std::move(psScript);
-  s->PSTime = time;
-  return s;
-}
-
-class ConsoleWindowTest : public ::testing::Test {
- protected:
-  void StartSim(std::vector<std::string> args = {}) {
-    args.push_back("--log");
-    sim_ = std::make_unique<SimProcess>(std::move(args));
-    ServerHost = sim_->host();
-    ServerPort = sim_->port();
-  }
-
-  // Shows the window, which runs its opening sequence.
-  void Open() {
-    frm_ = std::make_unique<TfrmMain>();
-    frm_->show();
-  }
-
-  template <class W>
-  W& Control(const char* name) {
-    W* control = frm_->findChild<W*>(name);
-    if (!control) throw std::runtime_error(std::string("no control ") + name);
-    return *control;
-  }
-  QString Text(const char* edit) { return Control<QLineEdit>(edit).text(); }
-  QStringList Items(const char* list) {
-    QStringList items;
-    if (auto* box = frm_->findChild<QComboBox*>(list))
-      for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-    if (auto* lines = frm_->findChild<QListWidget*>(list))
-      for (int i = 0; i < lines->count(); ++i) items << lines->item(i)->text();
-    return items;
-  }
-  void Apply() { QTest::mouseClick(&Control<QPushButton>("BtnSetupApply"), Qt::LeftButton); }
-  void Tick() { QMetaObject::invokeMethod(frm_.get(), "ClientlistUpdateTimer"); }
-  QTimer& Timer() { return Control<QTimer>("ClientlistUpdate"); }
-
-  // The module as a second client sees it.
-  std::shared_ptr<IIPSQuillfern> Module() {
-    TIPSKernel kernel;
-    const uint16_t id = FindModuleInstance(*kernel.GetObjectManager(), u"Quillfern");
-    return Bind<IIPSQuillfern>(CreateServiceProxy("IIPSQuillfern", id));
-  }
-  std::string ServerSettings() { return Describe(*Module()->GetSettings()); }
-  QStringList ServerScripts() {
-    QStringList entries;
-    for (const auto& o : TIPSKernel().GetObjectManager()->GetObjects({}))
-      if (o->ObjectType == otScript) entries << ScriptEntry(o->ObjectID, o->ObjectName);
-    return entries;
-  }
-  QStringList ServerClients() {
-    QStringList clients;
-    const auto answer = Module()->GetClients();
-    for (const std::u16string& c : answer->Clients) clients << QString::fromStdU16String(c);
-    return clients;
-  }
-
-  // The calls the stand-in logged, from the `from`th on; waits a little for
-  // at least `atLeast` of them, as the log may trail the answers.
-  std::vector<std::string> Calls(std::size_t from = 0, std::size_t atLeast = 0) {
-    std::vector<std::string> calls;
-    for (int wait = 0; wait < 100; ++wait) {
-      calls.clear();
-      for (const std::string& line : sim_->lines())
-        if (line.starts_with("IIPS")) calls.push_back(line);
-      if (calls.size() >= from + atLeast) break;
-      QTest::qSleep(50);
-    }
-    return {calls.begin() + std::min(from, calls.size()), calls.end()};
-  }
-
-  ErrorBoxCapture boxes_;
-  std::unique_ptr<SimProcess> sim_;
-  std::unique_ptr<TfrmMain> frm_;
-};
-
-}  // namespace
+using namespace pelvane::test;
 
 TEST_F(ConsoleWindowTest, OpeningShowsTheSettingsAndSelectsTheConfiguredScript) {
   StartSim();
@@ -207,13 +89,27 @@ TEST_F(ConsoleWindowTest, ANumberThatDoesNotConvertSendsNothing) {
     const std::string before = ServerSettings();
     const std::size_t from = Calls(0, 7).size();  // the opening's four, our three
     boxes_.boxes.clear();
-    Control<QLineEdit>(c.edit).setText(c.text);  // as pasted from the context menu
+    auto& edit = Control<QLineEdit>(c.edit);
+    edit.setText(c.text);  // as pasted from the context menu
+    auto& pages = Control<QTabWidget>("PageControl1");
+    pages.setCurrentIndex(2);  // the user is elsewhere when pressing Apply
+    QApplication::setActiveWindow(frm_.get());
+    // When the box shows, the user has not been moved yet.
+    QWidget* focusDuringBox = &edit;
+    boxes_.onBox = [&] { focusDuringBox = QApplication::focusWidget(); };
 
     Apply();
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_EQ(boxes_.boxes[0].text,
               QString::fromUtf16(u"'%1' ist kein gültiger Integerwert.").arg(c.text));
+    EXPECT_EQ(boxes_.boxes[0].parent, frm_.get());
     EXPECT_EQ(Text(c.edit), c.text);
+    // Then the bad value is shown, selected, on its page.
+    EXPECT_NE(focusDuringBox, &edit);
+    EXPECT_TRUE(pages.currentWidget()->isAncestorOf(&edit));
+    EXPECT_EQ(QApplication::focusWidget(), &edit);
+    EXPECT_EQ(edit.selectedText(), c.text);
+    boxes_.onBox = nullptr;
     EXPECT_EQ(ServerSettings(), before);
     // Only our own reading reached the server.
     const std::vector<std::string> after = Calls(from, 3);
@@ -251,6 +147,8 @@ TEST_F(ConsoleWindowTest, UnreachableServerLeavesTheWindowHalfOpen) {
   ServerPort = UnusedLoopbackPort();
   Open();
   ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].parent, frm_.get());  // over the window, never alone
+  EXPECT_EQ(boxes_.boxes[0].caption, "Quillfern Pelvane");
   EXPECT_TRUE(frm_->isVisible());
   EXPECT_EQ(Text("EdtSMTPPort"), "25");
   EXPECT_EQ(Text("EdtSender"), "");
@@ -288,8 +186,7 @@ TEST_F(ConsoleWindowTest, FailedSettingsReadLeavesTheDesignTextsToSend) {
 
 TEST_F(ConsoleWindowTest, TheServerSeesTheOpeningTicksAndApplies) {
   StartSim();
-  const std::string id =
-      std::to_string(FindModuleInstance(*TIPSKernel().GetObjectManager(), u"Quillfern"));
+  const std::string id = std::to_string(ModuleID());
   const std::size_t from = Calls(0, 2).size();
   Open();
   Tick();

@@ -1,6 +1,7 @@
 // The standard error box: its text, its caption, the silent cancellation, and
 // errors that escape an event handler without stopping the event loop.
 #include <QApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, ErrorBoxTextTest,
 
 TEST(ErrorBoxTest, ShowsTheTextWithTheApplicationTitleAndDropsACancellation) {
   ErrorBoxCapture capture;
-  const QString title = QApplication::applicationDisplayName();
-  QApplication::setApplicationDisplayName(QStringLiteral("Quillfern Pelvane"));
-
-  Guarded([] { throw ERemotableException("Instanz #0 ist keine Quillfern-Instanz"); });
+  QWidget owner;
+  Guarded(&owner, [] { throw ERemotableException("Instanz #0 ist keine Quillfern-Instanz"); });
   Guarded([] { throw EAbort(); });
   Guarded([] { throw std::runtime_error("Ungültige URL"); });
   Guarded([] { throw 42; });
 
-  QApplication::setApplicationDisplayName(title);
   ASSERT_EQ(capture.boxes.size(), 3u);
+  // The application object gives every box the application's title.
   EXPECT_EQ(capture.boxes[0].caption, QStringLiteral("Quillfern Pelvane"));
+  EXPECT_EQ(capture.boxes[0].parent, &owner);
+  EXPECT_EQ(capture.boxes[1].parent, nullptr);
   EXPECT_EQ(capture.boxes[0].text, QStringLiteral("Instanz #0 ist keine Quillfern-Instanz."));
   EXPECT_EQ(capture.boxes[1].text, QStringLiteral("Ungültige URL."));
   EXPECT_FALSE(capture.boxes[2].text.isEmpty());

@@ -2,9 +2,11 @@
 // object tree service; and picking a script entry by its ID.
 #include <QApplication>
 #include <QComboBox>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include "CallRunner.h"
 #include "MockObjectManager.h"
 #include "ModuleLookup.h"
 #include "SettingsForm.h"
@@ -65,7 +67,8 @@ TEST_P(FindModuleInstanceTest, FirstInstanceWhoseInfoIsExactlyTheName) {
   EXPECT_CALL(objects, GetObjects(ElementsAreArray(ids))).WillOnce([&](const TIPSIDs&) {
     return Objects(GetParam().tree);
   });
-  EXPECT_EQ(FindModuleInstance(objects, u"Quillfern"), GetParam().found) << GetParam().what;
+  TCallRunner calls;
+  EXPECT_EQ(FindModuleInstance(calls, objects, u"Quillfern"), GetParam().found) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +108,8 @@ TEST(FillScriptListTest, AsksWithAnEmptyListAndAddsTheScriptsInOrderSelectingNon
                     {12, otScript, u"Night - quiet", u""},
                     {9, otScript, u"Küche ☕ 𝄞", u""}});
   });
-  FillScriptList(objects, box);
+  TCallRunner calls;
+  FillScriptList(calls, objects, box);
   EXPECT_EQ(Items(box), QStringList({"112 - Lights off", "12 - Night - quiet", "7 - ",
                                      "12 - Night - quiet", QString::fromUtf16(u"9 - Küche ☕ 𝄞")}));
   EXPECT_EQ(box.currentIndex(), -1);
@@ -118,7 +122,8 @@ TEST(FillScriptListTest, AFailedCallLeavesTheListAsItWas) {
   EXPECT_CALL(objects, GetObjects(IsEmpty())).WillOnce([](const TIPSIDs&) -> TIPSObjects {
     throw ESOAPHTTPException("Verbindung abgelehnt");
   });
-  EXPECT_THROW(FillScriptList(objects, box), ESOAPHTTPException);
+  TCallRunner calls;
+  EXPECT_THROW(FillScriptList(calls, objects, box), ESOAPHTTPException);
   EXPECT_EQ(Items(box), QStringList({"12 - Old"}));
 }
 
@@ -129,14 +134,16 @@ TEST(FillScriptListTest, AnswerWithoutScriptsLeavesTheListEmpty) {
   EXPECT_CALL(objects, GetObjects(IsEmpty())).WillOnce([](const TIPSIDs&) {
     return Objects({{3, otInstance, u"Quillfern", u"Quillfern"}});
   });
-  FillScriptList(objects, box);
+  TCallRunner calls;
+  FillScriptList(calls, objects, box);
   EXPECT_EQ(box.count(), 0);
 }
 
-TEST(ModuleLookupTest, EveryRemoteCallRunsUnderTheWaitCursor) {
+TEST(ModuleLookupTest, EveryRemoteCallRunsOffTheGuiThreadUnderTheWaitCursor) {
   MockObjectManager objects;
   std::vector<Qt::CursorShape> during;
   auto cursor = [&] {
+    EXPECT_NE(QThread::currentThread(), QApplication::instance()->thread());
     const QCursor* c = QApplication::overrideCursor();
     during.push_back(c ? c->shape() : Qt::ArrowCursor);
   };
@@ -149,8 +156,9 @@ TEST(ModuleLookupTest, EveryRemoteCallRunsUnderTheWaitCursor) {
     return TIPSObjects{};
   });
   QComboBox box;
-  FindModuleInstance(objects, u"Quillfern");
-  FillScriptList(objects, box);
+  TCallRunner calls;
+  FindModuleInstance(calls, objects, u"Quillfern");
+  FillScriptList(calls, objects, box);
   EXPECT_THAT(during, ElementsAre(Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -158,7 +166,8 @@ TEST(ModuleLookupTest, EveryRemoteCallRunsUnderTheWaitCursor) {
 TEST(ModuleLookupTest, WaitCursorEndsWhenTheCallFails) {
   MockObjectManager objects;
   EXPECT_CALL(objects, GetObjectList()).WillOnce([]() -> TIPSIDs { throw EAbort(); });
-  EXPECT_THROW(FindModuleInstance(objects, u"Quillfern"), EAbort);
+  TCallRunner calls;
+  EXPECT_THROW(FindModuleInstance(calls, objects, u"Quillfern"), EAbort);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,30 @@ TEST_P(NumericKeyFilterTest, ClipboardKeysAreDroppedButPastingFromTheMenuWorks) 
   edit_->end(false);
   edit_->paste();  // what the context menu's "Paste" does
   EXPECT_EQ(edit_->text(), "599a");
+}
+
+TEST_P(NumericKeyFilterTest, SelectingAndTypingOverTheSelectionWork) {
+  edit_->setText("25");
+  edit_->end(false);
+  QTest::keyClick(edit_, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit_, "2525");
+  EXPECT_EQ(edit_->text(), "2525");
+
+  QTest::keyClick(edit_, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(edit_, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(edit_->selectedText(), "25");
+  QTest::keyClicks(edit_, "x7");
+  EXPECT_EQ(edit_->text(), "257");
+
+  // Dragging with the mouse from the left edge selects everything it passes.
+  edit_->show();
+  QTest::mousePress(edit_, Qt::LeftButton, {}, QPoint(2, edit_->height() / 2));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(edit_->width() - 2, edit_->height() / 2),
+                   edit_->mapToGlobal(QPointF(edit_->width() - 2, edit_->height() / 2)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit_, &drag);
+  QTest::mouseRelease(edit_, Qt::LeftButton, {}, QPoint(edit_->width() - 2, edit_->height() / 2));
+  EXPECT_EQ(edit_->selectedText(), "257");
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, NumericKeyFilterTest, ::testing::Values("EdtSMTPPort", "EdtTime"));

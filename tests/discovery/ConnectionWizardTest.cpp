@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "UIPSKernel.h"
 #include "UdpProbe.h"
 #include "console/ErrorBoxCapture.h"
+#include "console/TextFits.h"
 
 namespace pelvane {
 namespace {
@@ -87,7 +89,7 @@ class ModalAnswerer {
 class ConnectionWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillfern Pelvane"));
+    QApplication::setApplicationName(QStringLiteral("Quillfern Pelvane"));
     ServerHost = "unchanged";
     ServerPort = 42;
   }
@@ -280,6 +282,45 @@ TEST_F(ConnectionWizardTest, FocusSkipsTheDisabledAuthenticationGroup) {
   }
   EXPECT_EQ(order.join(' '), "cboServers btnManage btnCancel btnOK btnRefresh");
   EXPECT_EQ(QApplication::focusWidget(), &servers());
+
+  QStringList back;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    back << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(back.join(' '), "btnRefresh btnOK btnCancel btnManage cboServers");
+}
+
+TEST_F(ConnectionWizardTest, EveryTextFitsWithTheInstalledFonts) {
+  const test::DejaVuOnly fonts;
+  TfrmConnectionWizard fresh(nullptr, port, "127.0.0.1");
+  fresh.show();
+  EXPECT_EQ(fresh.windowTitle(), "Connection Wizard");
+  EXPECT_EQ(test::CutTexts(fresh).join("; ").toStdString(), "");
+}
+
+TEST_F(ConnectionWizardTest, CancelEndsAStalledProofAtOnceWhileTheDialogLives) {
+  test::SimProcess sim({"--log", "--inject-delay", "3600000", "--inject-op", "GetKernelVersion"});
+  showWizard();
+  servers().addItem(QString("127.0.0.1:%1").arg(sim.port()));
+  servers().setCurrentIndex(0);
+  bool timerFired = false;
+  QTimer::singleShot(200, [&] {
+    timerFired = true;
+    click("btnOK");  // a second OK while the first is checking does nothing
+  });
+  QTimer::singleShot(400, [&] { click("btnCancel"); });
+
+  click("btnOK");  // returns once Cancel has ended the call
+  EXPECT_TRUE(timerFired);
+  EXPECT_FALSE(wizard.isVisible());
+  EXPECT_EQ(wizard.result(), QDialog::Rejected);
+  EXPECT_TRUE(modals.messageBoxes.empty());  // a cancellation is not "does not respond"
+  EXPECT_TRUE(errorBoxes.boxes.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  sim.stop();
+  const std::vector<std::string> log = sim.lines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "IIPSSimpleKernel.GetKernelVersion none"), 1);
 }
 
 TEST(ConnectionWizardSearchTest, ASearchThatCannotBeSentWarns) {

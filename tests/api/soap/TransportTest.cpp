@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/soap/TestHttpServer.h"
+#include "soap/CallAbort.h"
 #include "soap/Errors.h"
 #include "soap/RequestBody.h"
 
@@ -340,6 +342,26 @@ TEST_F(TransportTest, FailsWhenNothingArrivesForTheReceiveTimeout) {
   const ESOAPHTTPException error = CallFails(transport_);
   EXPECT_TRUE(std::string_view(error.what()).starts_with("Operation too slow")) << error.what();
   EXPECT_TRUE(std::string_view(error.what()).ends_with(TransportSuffix(url_))) << error.what();
+  EXPECT_EQ(Call(), "<ok/>");
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[0].connection, requests[1].connection);
+}
+
+TEST_F(TransportTest, AnAbortEndsTheStalledCallAndTheTransportGoesOn) {
+  server_.Enqueue({.kind = Reply::Kind::Stall});
+  TCallAbort abort;
+  std::thread caller([&] {
+    const TCallAbort::Scope scope(abort);
+    EXPECT_THROW(transport_.PostRequest(kAction, kRequest), EAbort);
+    // Later calls under the same abort end before anything is sent.
+    EXPECT_THROW(transport_.PostRequest(kAction, kRequest), EAbort);
+  });
+  while (server_.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  abort.Abort();
+  caller.join();
+
+  // Outside the scope the same transport calls again, on a new connection.
   EXPECT_EQ(Call(), "<ok/>");
   const auto requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);

@@ -1,0 +1,51 @@
+// Runs a window's remote calls off the GUI thread. The handler that makes a
+// call still waits for its answer before its next step, but it waits in a
+// local event loop, so the window repaints, moves and takes input meanwhile.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace pelvane {
+
+class TCallRunner {
+ public:
+  TCallRunner() = default;
+  // Aborts the call in flight and waits for its worker to end.
+  ~TCallRunner();
+  TCallRunner(const TCallRunner&) = delete;
+  TCallRunner& operator=(const TCallRunner&) = delete;
+
+  // Whether a call is in flight. Handlers that would start another call
+  // ignore their input while it is.
+  bool Busy() const { return current_ != nullptr; }
+
+  // Ends the call in flight at once: its Run throws EAbort.
+  void Abort();
+
+  // Makes `call` on a worker thread under the wait cursor and returns its
+  // result, or throws what it threw. Throws EAbort when the call was aborted
+  // or the application is quitting. Only one call runs at a time.
+  template <class Call>
+  std::invoke_result_t<Call&> Run(Call&& call) {
+    using Result = std::invoke_result_t<Call&>;
+    if constexpr (std::is_void_v<Result>) {
+      Execute([&] { call(); });
+    } else {
+      std::optional<Result> result;
+      Execute([&] { result.emplace(call()); });
+      return std::move(*result);
+    }
+  }
+
+ private:
+  struct Flight;
+  void Execute(const std::function<void()>& work);
+
+  std::shared_ptr<Flight> current_;
+};
+
+}  // namespace pelvane
