@@ -3,10 +3,13 @@
 // alone; no operation has code of its own here.
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ArgumentSource.h"
 #include "Commands.h"
+#include "Signatures.h"
 #include "UIPSKernel.h"
 #include "json/JsonValues.h"
 #include "soap/Errors.h"
@@ -20,10 +23,6 @@ namespace {
 struct CallOptions {
   std::string target;
   std::vector<std::string> arguments;
-  std::string host = "localhost";
-  int32_t port = 3774;
-  uint16_t instance = 0;
-  bool trace = false;
 };
 
 struct Target {
@@ -64,6 +63,7 @@ std::vector<Slot> argumentSlots(const Target& t, const std::vector<std::string>&
   std::vector<Slot> slots;
   for (const ParamInfo& p : t.operation->params) slots.push_back(makeSlot(*p.type));
   std::vector<bool> given(slots.size());
+  ArgumentSource source;
   for (const std::string& argument : arguments) {
     const auto eq = argument.find('=');
     if (eq == std::string::npos) throw UsageError("Expected NAME=JSON, got \"" + argument + "\"");
@@ -73,7 +73,7 @@ std::vector<Slot> argumentSlots(const Target& t, const std::vector<std::string>&
     given[i] = true;
     Json value;
     try {
-      value = Json::parse(argument.substr(eq + 1));
+      value = Json::parse(source.Text(p.name, argument.substr(eq + 1)));
     } catch (const Json::parse_error& e) {
       throw UsageError(std::string("Parameter ") + p.name + ": not valid JSON (" + e.what() + ")");
     }
@@ -121,7 +121,7 @@ Json output(const Target& t, const Slot& result, const std::vector<Slot>& args) 
   return combined;
 }
 
-void runCall(const CallOptions& options) {
+void runCall(const CallOptions& options, const ConnectionOptions& connection) {
   const Target t = findTarget(options.target);
   std::vector<Slot> args = argumentSlots(t, options.arguments);
 
@@ -131,11 +131,12 @@ void runCall(const CallOptions& options) {
   Slot result = t.operation->result ? makeSlot(*t.operation->result) : Slot(nullptr, {nullptr});
 
   try {
-    ServerHost = options.host;
-    ServerPort = options.port;
-    std::shared_ptr<TIPSRio> rio = CreateServiceProxy(t.service->service->name, options.instance);
+    ServerHost = connection.host;
+    ServerPort = connection.port;
+    std::shared_ptr<TIPSRio> rio =
+        CreateServiceProxy(t.service->service->name, connection.instance);
     rio->Bind(*t.service->service);  // the generic call needs only the bound proxy
-    if (options.trace)
+    if (connection.trace)
       rio->OnExchange = [url = rio->URL(),
                          action = Registry::soapAction(*t.service, t.operation->name)](
                             std::string_view request, std::string_view answer) {
@@ -151,28 +152,69 @@ void runCall(const CallOptions& options) {
   std::cout << dumpJson(output(t, result, args)) << "\n";
 }
 
+// `call SERVICE.OPERATION --help`: that operation's parameters and result;
+// the verb's own help without a known operation.
+class OperationHelp : public CLI::Formatter {
+ public:
+  explicit OperationHelp(std::shared_ptr<const CallOptions> options)
+      : options_(std::move(options)) {}
+
+  std::string make_help(const CLI::App* app, std::string name,
+                        CLI::AppFormatMode mode) const override {
+    if (mode == CLI::AppFormatMode::Normal && !options_->target.empty()) {
+      try {
+        return operationHelp(name, findTarget(options_->target)) + "\n" + app->get_footer() + "\n";
+      } catch (const UsageError&) {
+        // An unknown operation gets the verb's help.
+      }
+    }
+    return CLI::Formatter::make_help(app, std::move(name), mode);
+  }
+
+ private:
+  std::string operationHelp(const std::string& name, const Target& t) const {
+    const Json op = operationJson(*t.service, *t.operation);
+    std::ostringstream text;
+    text << "Usage: " << name << " " << options_->target << " [NAME=JSON...] [OPTIONS]\n\n"
+         << "  " << signatureText(op) << "\n\n";
+    if (op["params"].empty()) {
+      text << "Parameters: none\n";
+    } else {
+      text << "Parameters, as NAME=JSON, NAME=@FILE or NAME=@- (not given: zero):\n";
+      bool inOut = false;
+      for (const Json& p : op["params"]) {
+        text << "  " << paramText(p) << "\n";
+        inOut = inOut || p["inout"].get<bool>();
+      }
+      if (inOut) text << "  (var: in and out; its new value is printed with the result)\n";
+    }
+    text << "\nResult: " << resultText(op) << "\n";
+    return text.str();
+  }
+
+  std::shared_ptr<const CallOptions> options_;
+};
+
 }  // namespace
 
-void addCallCommand(CLI::App& app) {
+void addCallCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> connection) {
   CLI::App* cmd = app.add_subcommand(
       "call",
       "Call one operation and print its result as JSON.\n"
       "Arguments are NAME=JSON (parameters not given are zero): records as objects keyed by\n"
       "property names, lists as arrays, enumerations as member names, date-times as text,\n"
-      "variants as JSON values or {\"type\": \"Short\", \"value\": 5}.");
+      "variants as JSON values or {\"type\": \"Short\", \"value\": 5}. NAME=@FILE reads the\n"
+      "JSON from FILE, NAME=@- from standard input. `call SERVICE.OPERATION --help` shows\n"
+      "the operation's parameters.");
   auto options = std::make_shared<CallOptions>();
   cmd->add_option("operation", options->target, "SERVICE.OPERATION, as `list` shows them")
       ->required();
   cmd->add_option("arguments", options->arguments, "NAME=JSON, one per parameter");
-  cmd->add_option("--host", options->host, "Server host")->capture_default_str();
-  cmd->add_option("--port", options->port, "Server SOAP port")
-      ->check(CLI::Range(1, 65535))
-      ->capture_default_str();
-  cmd->add_option("--instance", options->instance,
-                  "Module instance ID sent in the instance header (module services)")
-      ->check(CLI::Range(0, 65535));
-  cmd->add_flag("--trace", options->trace, "Print the SOAP request and answer on stderr");
-  cmd->callback([options] { runCall(*options); });
+  // The connection options are the application's.
+  cmd->fallthrough();
+  cmd->footer("Connection options (--host, --port, --instance, --trace): see pelvane-cli --help.");
+  cmd->formatter(std::make_shared<OperationHelp>(options));
+  cmd->callback([options, connection] { runCall(*options, *connection); });
 }
 
 }  // namespace pelvane::cli

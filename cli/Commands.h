@@ -3,12 +3,28 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace pelvane::cli {
 
+// Which server `call` talks to and what it shows of the exchange.
+struct ConnectionOptions {
+  std::string host = "localhost";
+  int32_t port = 3774;
+  uint16_t instance = 0;
+  bool trace = false;
+};
+
+// Declares the connection options once, on the application, so that they
+// can stand before the verb; a verb that uses them lets the options it does
+// not know itself fall through to the application, so they can follow it too.
+std::shared_ptr<const ConnectionOptions> addConnectionOptions(CLI::App& app);
+
 void addListCommand(CLI::App& app);
 void addTypesCommand(CLI::App& app);
-void addCallCommand(CLI::App& app);
+void addCallCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> connection);
 void addDiscoverCommand(CLI::App& app);
 
 // A bad command line detected after parsing (unknown service, bad argument):

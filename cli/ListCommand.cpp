@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Commands.h"
+#include "Signatures.h"
 #include "json/JsonValues.h"
 #include "soap/Registry.h"
 
@@ -12,18 +13,6 @@ namespace pelvane::cli {
 using namespace json;
 
 namespace {
-
-Json operationJson(const ServiceRegistration& s, const OperationInfo& op) {
-  Json params = Json::array();
-  for (const ParamInfo& p : op.params)
-    params.push_back({{"name", p.name},
-                      {"xmlName", Registry::paramXmlName(s, op.name, p.name)},
-                      {"kind", p.type->name},
-                      {"inout", p.inOut}});
-  return {{"name", op.name},
-          {"params", std::move(params)},
-          {"result", op.result ? Json(op.result->name) : Json(nullptr)}};
-}
 
 Json serviceJson(const ServiceRegistration& s) {
   Json headers = Json::array();
@@ -36,14 +25,6 @@ Json serviceJson(const ServiceRegistration& s) {
           {"headers", std::move(headers)}, {"operations", std::move(operations)}};
 }
 
-// "var Name_ [Name]: string": in-out marked as var, a different XML name in brackets.
-std::string paramText(const Json& p) {
-  std::string text = p["inout"].get<bool>() ? "var " : "";
-  text += p["name"].get<std::string>();
-  if (p["xmlName"] != p["name"]) text += " [" + p["xmlName"].get<std::string>() + "]";
-  return text + ": " + p["kind"].get<std::string>();
-}
-
 void printText(const Json& services) {
   for (const Json& s : services) {
     std::cout << s["service"].get<std::string>() << " (" << s["namespace"].get<std::string>()
@@ -54,12 +35,7 @@ void printText(const Json& services) {
       std::cout << "  header " << h["class"].get<std::string>() << " as "
                 << h["xmlName"].get<std::string>() << " (" << h["namespace"].get<std::string>()
                 << ")\n";
-    for (const Json& op : s["operations"]) {
-      std::string params;
-      for (const Json& p : op["params"]) params += (params.empty() ? "" : ", ") + paramText(p);
-      const std::string result = op["result"].is_null() ? "void" : op["result"].get<std::string>();
-      std::cout << "  " << result << " " << op["name"].get<std::string>() << "(" << params << ")\n";
-    }
+    for (const Json& op : s["operations"]) std::cout << "  " << signatureText(op) << "\n";
     std::cout << "\n";
   }
 }

@@ -5,10 +5,12 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"Command-line client of the server's SOAP API."};
+  app.set_version_flag("--version", "pelvane-cli " PELVANE_VERSION);
 
+  const auto connection = pelvane::cli::addConnectionOptions(app);
   pelvane::cli::addListCommand(app);
   pelvane::cli::addTypesCommand(app);
-  pelvane::cli::addCallCommand(app);
+  pelvane::cli::addCallCommand(app, connection);
   pelvane::cli::addDiscoverCommand(app);
 
   try {

@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
+
+#include "SearchTargets.h"
 
 namespace pelvane {
 
@@ -73,16 +76,23 @@ void DiscoverySocket::Open() {
 }
 
 void DiscoverySocket::Search() {
-  const sockaddr_in target = ipv4(broadcastAddress_, port_);
+  const std::vector<std::string> targets = LocalSearchTargets(broadcastAddress_);
   if (!IsOpen()) Open();
-  // Broadcast permission only for the one send.
+  // Broadcast permission only for the sends.
   setOption(fd_, SO_BROADCAST, 1, "SO_BROADCAST");
-  const ssize_t sent = sendto(fd_, kSearchRequest.data(), kSearchRequest.size(), 0,
-                              reinterpret_cast<const sockaddr*>(&target), sizeof target);
-  const int sendErrno = errno;
-  setOption(fd_, SO_BROADCAST, 0, "SO_BROADCAST");
-  if (sent != static_cast<ssize_t>(kSearchRequest.size()))
-    throw std::system_error(sendErrno, std::generic_category(), "sendto");
+  struct BroadcastOff {
+    int fd;
+    ~BroadcastOff() {
+      const int off = 0;
+      setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
+    }
+  } broadcastOff{fd_};
+  SendToEach(targets, [this](const std::string& address) {
+    const sockaddr_in target = ipv4(address, port_);
+    const ssize_t sent = sendto(fd_, kSearchRequest.data(), kSearchRequest.size(), 0,
+                                reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    return sent == static_cast<ssize_t>(kSearchRequest.size()) ? 0 : errno;
+  });
 }
 
 void DiscoverySocket::Stop() {

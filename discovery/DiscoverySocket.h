@@ -30,8 +30,10 @@ class DiscoverySocket {
   // handler runs on the listener thread.
   using Post = std::function<void(std::function<void()> task)>;
 
-  // Binds nothing yet: the first search opens the socket on 0.0.0.0:`port`;
-  // searches go to `broadcastAddress`:`port`.
+  // Binds nothing yet: the first search opens the socket on 0.0.0.0:`port`.
+  // Searches go to `port` at `broadcastAddress`; for the limited broadcast
+  // also at the directed broadcast address of every interface that can
+  // broadcast, for any other address there only (see SearchTargets).
   explicit DiscoverySocket(ReadHandler onRead, Post post = {}, uint16_t port = kDefaultPort,
                            std::string broadcastAddress = kBroadcastAddress);
   // Stops the listener.
@@ -39,8 +41,9 @@ class DiscoverySocket {
   DiscoverySocket(const DiscoverySocket&) = delete;
   DiscoverySocket& operator=(const DiscoverySocket&) = delete;
 
-  // Sends one search request, opening the socket first if needed. Throws
-  // std::system_error when the socket cannot be opened, bound or used.
+  // Sends one search request to each target, opening the socket first if
+  // needed. Throws std::system_error when the socket cannot be opened, bound
+  // or used, or when the request could be sent to no target at all.
   void Search();
 
   // Closes the socket and waits for the listener to end. A hand-over that is

@@ -2,8 +2,21 @@
 # The README's first command: builds everything, starts the stand-in server
 # on this machine and opens the console on it. The stand-in stops when the
 # console closes.
+#   scripts/run-console.sh            the console on "/localhost"
+#   scripts/run-console.sh --wizard   the first-run path: the connection wizard
+#                                     finds the stand-in as 127.0.0.1:3774
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+console_args=(/localhost)
+case "${1:-}" in
+  "") ;;
+  --wizard) console_args=() ;;
+  *)
+    echo "usage: $0 [--wizard]" >&2
+    exit 2
+    ;;
+esac
 
 port=3774
 
@@ -45,4 +58,4 @@ done
 grep -q "listening on" "$log" || { echo "pelvane-sim did not come up in time" >&2; exit 1; }
 echo "pelvane-sim is serving on localhost:$port; opening the console."
 
-build/app/pelvane /localhost
+build/app/pelvane "${console_args[@]}"

@@ -1,13 +1,15 @@
 #include "DiscoveryResponder.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "AnswerRoute.h"
 
 namespace pelvane::sim {
 
@@ -18,15 +20,41 @@ constexpr std::string_view kSearch = "IPSSOAP:FND:";
 constexpr int kWaitSliceMs = 200;
 constexpr std::size_t kMaxDatagram = 8192;
 
-// The answer to one datagram, or none.
-std::optional<std::string> discoveryAnswer(std::string_view datagram, uint16_t httpPort) {
-  if (datagram != kSearch) return std::nullopt;
-  return "IPSSOAP:SRV:" + std::to_string(httpPort) + ":";
+// The IPv4 address of the HTTP side's bind address, which may be a name.
+std::optional<in_addr_t> ipv4Address(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return std::nullopt;
+  const in_addr_t address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+  freeaddrinfo(found);
+  return address;
+}
+
+// Control message space for one in_pktinfo.
+union PacketInfoBuffer {
+  char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+  cmsghdr align;
+};
+
+// The interface a received datagram came in on.
+std::optional<unsigned> arrivalInterface(msghdr& message) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+      in_pktinfo info;
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      return unsigned(info.ipi_ifindex);
+    }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> DiscoveryResponder::start(uint16_t port, uint16_t httpPort) {
+std::optional<std::string> DiscoveryResponder::start(const std::string& httpBind, uint16_t port,
+                                                     uint16_t httpPort) {
+  const auto httpAddress = ipv4Address(httpBind);
+  if (!httpAddress) return "the HTTP side's address " + httpBind + " is no IPv4 address";
   socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (socket_ < 0) return std::string("cannot open a UDP socket: ") + std::strerror(errno);
   const int on = 1;
@@ -35,6 +63,7 @@ std::optional<std::string> DiscoveryResponder::start(uint16_t port, uint16_t htt
   address.sin_addr.s_addr = htonl(INADDR_ANY);
   address.sin_port = htons(port);
   if (setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      setsockopt(socket_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
       bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const std::string reason = std::strerror(errno);
     ::close(socket_);
@@ -43,6 +72,7 @@ std::optional<std::string> DiscoveryResponder::start(uint16_t port, uint16_t htt
   }
   port_ = port;
   httpPort_ = httpPort;
+  httpAddress_ = *httpAddress;
   stopping_ = false;
   thread_ = std::thread([this] { run(); });
   return std::nullopt;
@@ -62,17 +92,51 @@ void DiscoveryResponder::run() {
     pollfd waiting{socket_, POLLIN, 0};
     if (poll(&waiting, 1, kWaitSliceMs) <= 0) continue;
     sockaddr_in sender{};
-    socklen_t senderLen = sizeof sender;
-    const ssize_t n = recvfrom(socket_, buffer, sizeof buffer, MSG_TRUNC,
-                               reinterpret_cast<sockaddr*>(&sender), &senderLen);
+    iovec data{buffer, sizeof buffer};
+    PacketInfoBuffer control;
+    msghdr message{};
+    message.msg_name = &sender;
+    message.msg_namelen = sizeof sender;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control.bytes;
+    message.msg_controllen = sizeof control.bytes;
+    const ssize_t n = recvmsg(socket_, &message, MSG_TRUNC);
     // Datagrams longer than the buffer are dropped, like errors while reading.
     if (n < 0 || static_cast<std::size_t>(n) > sizeof buffer) continue;
-    const auto answer = discoveryAnswer(std::string_view(buffer, std::size_t(n)), httpPort_);
-    if (!answer) continue;
-    sender.sin_port = htons(port_);
-    sendto(socket_, answer->data(), answer->size(), 0, reinterpret_cast<const sockaddr*>(&sender),
-           sizeof sender);
+    if (const auto arrival = arrivalInterface(message))
+      answer(std::string_view(buffer, std::size_t(n)), sender, *arrival);
   }
+}
+
+void DiscoveryResponder::answer(std::string_view datagram, const sockaddr_in& sender,
+                                unsigned interfaceIndex) {
+  if (datagram != kSearch) return;
+  const auto route =
+      answerRoute(httpAddress_, {sender.sin_addr.s_addr, interfaceIndex}, localAddresses());
+  if (!route) return;
+  const std::string text = "IPSSOAP:SRV:" + std::to_string(httpPort_) + ":";
+
+  sockaddr_in target = sender;
+  target.sin_port = htons(port_);
+  iovec data{const_cast<char*>(text.data()), text.size()};
+  PacketInfoBuffer control{};
+  msghdr message{};
+  message.msg_name = &target;
+  message.msg_namelen = sizeof target;
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control.bytes;
+  message.msg_controllen = sizeof control.bytes;
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  c->cmsg_level = IPPROTO_IP;
+  c->cmsg_type = IP_PKTINFO;
+  c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+  in_pktinfo leave{};
+  leave.ipi_ifindex = int(route->interfaceIndex);
+  leave.ipi_spec_dst.s_addr = route->source;
+  std::memcpy(CMSG_DATA(c), &leave, sizeof leave);
+  sendmsg(socket_, &message, 0);
 }
 
 }  // namespace pelvane::sim

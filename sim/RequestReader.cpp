@@ -62,7 +62,7 @@ void RequestReader::readHeader(pugi::xml_node header) {
 void RequestReader::readParameter(std::string_view xmlName, const TypeInfo& type, void* slot) {
   const Place place{nullptr, "parameter", xmlName};
   for (pugi::xml_node child : operationElement_.children())
-    if (child.type() == pugi::node_element && xmlName == child.name())
+    if (child.type() == pugi::node_element && xmlName == localName(child.name()))
       return values_.read(child, type, slot, place);
   throw SoapFault::client(place.describe() + " is missing");
 }

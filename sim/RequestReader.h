@@ -27,8 +27,8 @@ class RequestReader {
   std::optional<int32_t> instanceHeader() const { return instanceHeader_; }
 
   // Reads the parameter element named `xmlName` (a child of the operation
-  // element) into `slot`. Fails with a client fault when it is missing or
-  // does not hold a value of `type`.
+  // element, wherever it stands among them) into `slot`. Fails with a client
+  // fault when it is missing or does not hold a value of `type`.
   void readParameter(std::string_view xmlName, const TypeInfo& type, void* slot);
 
  private:

@@ -20,6 +20,9 @@ namespace {
 
 // Deep enough for any value of the server API, shallow enough for the stack.
 constexpr std::size_t kMaxDepth = 64;
+// References may share one element between many places; this bounds what a
+// small request can expand to.
+constexpr std::size_t kMaxValues = std::size_t(1) << 20;
 
 std::string quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -61,36 +64,61 @@ pugi::xml_node ValueReader::resolve(pugi::xml_node node, const Place& place) con
   return it->second;
 }
 
-void ValueReader::checkType(pugi::xml_node node, const TypeInfo& type, const Place& place) const {
+bool ValueReader::accepts(const TypeInfo& type, const QName& actual) {
   const QName expected = xmlTypeOf(type);
+  if (expected.local.empty() || actual == expected) return true;
+  switch (type.kind) {
+    case Kind::Record: {
+      const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local);
+      return t && t->derivesFrom(type);
+    }
+    case Kind::List: {
+      // The declared list type is as good a name for the array as SOAP-ENC:Array.
+      const auto xml = Registry::instance().typeXml(type);
+      return xml && actual == QName{xml->ns, xml->name};
+    }
+    case Kind::Enum:
+      return false;
+    default:
+      // SOAP-ENC declares the simple types again under its own namespace.
+      return actual.ns == kEncodingNs && actual.local == expected.local;
+  }
+}
+
+void ValueReader::checkType(pugi::xml_node node, const TypeInfo& type, const Place& place) const {
   const pugi::xml_attribute attr = attribute(node, kXsiNs, "type");
-  if (expected.local.empty() || !attr) return;
+  if (!attr) return;
   const QName actual = resolveValue(node, attr.value());
-  if (actual == expected) return;
-  if (type.kind == Kind::Record)
-    if (const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local);
-        t && t->derivesFrom(type))
-      return;
+  if (accepts(type, actual)) return;
+  std::string expected = typeText(xmlTypeOf(type));
+  if (type.kind == Kind::List)
+    if (const auto xml = Registry::instance().typeXml(type))
+      expected += " or " + typeText({xml->ns, xml->name});
   throw SoapFault::client(place.describe() + " has xsi:type " + typeText(actual) + ", expected " +
-                          typeText(expected));
+                          expected);
 }
 
 void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place) {
-  if (depth_ >= kMaxDepth) throw SoapFault::client(place.describe() + " is nested too deeply");
-  ++depth_;
+  if (open_.size() >= kMaxDepth)
+    throw SoapFault::client(place.describe() + " is nested too deeply");
+  if (++values_ > kMaxValues)
+    throw SoapFault::client(place.describe() + ": the request expands to too many values");
+  node = resolve(node, place);
+  if (std::find(open_.begin(), open_.end(), node) != open_.end())
+    throw SoapFault::client(place.describe() + " refers back to a value that holds it");
+  open_.push_back(node);
   struct Leave {
-    std::size_t& depth;
-    ~Leave() { --depth; }
-  } leave{depth_};
+    std::vector<pugi::xml_node>& open;
+    ~Leave() { open.pop_back(); }
+  } leave{open_};
   switch (type.kind) {
     case Kind::Record:
       return readRecord(node, type, slot, place);
     case Kind::List:
       return readList(node, type, slot, place);
     case Kind::Variant:
-      return readVariant(resolve(node, place), slot, place);
+      return readVariant(node, slot, place);
     case Kind::DateTime: {
-      node = resolve(node, place);
       checkType(node, type, place);
       if (isNil(node)) return type.setObject(slot, nullptr);
       const std::string text(trim(simpleText(node, place)));
@@ -99,7 +127,7 @@ void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, co
       return type.setObject(slot, std::make_unique<TXSDateTime>(text));
     }
     default:
-      return readSimple(resolve(node, place), type, slot, place);
+      return readSimple(node, type, slot, place);
   }
 }
 
@@ -152,9 +180,6 @@ void ValueReader::readSimple(pugi::xml_node node, const TypeInfo& type, void* sl
 void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* slot,
                              const Place& place) {
   if (isNil(node)) return type.setObject(slot, nullptr);
-  node = resolve(node, place);
-  if (std::find(open_.begin(), open_.end(), node) != open_.end())
-    throw SoapFault::client(place.describe() + " refers back to a record that holds it");
   checkType(node, type, place);
 
   // The class the element names when it derives from the expected one.
@@ -166,7 +191,6 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
   std::unique_ptr<TRemotable> record = cls->create();
   const TypeRegistration* reg = Registry::instance().type(*cls);
 
-  open_.push_back(node);
   std::vector<pugi::xml_node> children;
   for (pugi::xml_node child : node.children())
     if (child.type() == pugi::node_element) children.push_back(child);
@@ -181,13 +205,11 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
     used[k] = true;
     read(children[k], *property.type, property.field(*record), here);
   }
-  open_.pop_back();
   type.setObject(slot, std::move(record));
 }
 
 void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot,
                            const Place& place) {
-  node = resolve(node, place);
   checkType(node, type, place);
   std::vector<pugi::xml_node> items;
   for (pugi::xml_node child : node.children())
@@ -202,11 +224,13 @@ void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot
                                           std::numeric_limits<int32_t>::max());
     if (!value.ends_with(']') || !count)
       throw SoapFault::client(place.describe() + " has the malformed arrayType " + quoted(value));
-    const QName elementType = xmlTypeOf(*type.element);
     const QName actual = resolveValue(node, value.substr(0, open));
-    if (!elementType.local.empty() && actual != elementType)
+    // An array of anything leaves the items' own xsi:type to say what they are.
+    const bool ofAnything =
+        actual.ns == kXsdNs && (actual.local == "anyType" || actual.local == "ur-type");
+    if (!ofAnything && !accepts(*type.element, actual))
       throw SoapFault::client(place.describe() + " is an array of " + typeText(actual) +
-                              ", expected " + typeText(elementType));
+                              ", expected " + typeText(xmlTypeOf(*type.element)));
     if (static_cast<std::size_t>(*count) != items.size())
       throw SoapFault::client(place.describe() + " announces " + std::to_string(*count) +
                               " items and holds " + std::to_string(items.size()));
@@ -236,7 +260,8 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
 
   const pugi::xml_attribute attr = attribute(node, kXsiNs, "type");
   const QName xmlType = attr ? resolveValue(node, attr.value()) : QName{};
-  const VariantXmlType* kind = xmlType.ns == kXsdNs ? variantXmlType(xmlType.local) : nullptr;
+  const VariantXmlType* kind =
+      xmlType.ns == kXsdNs || xmlType.ns == kEncodingNs ? variantXmlType(xmlType.local) : nullptr;
   const std::string_view text = node.text().get();
   auto invalid = [&] {
     return SoapFault::client(place.describe() + ": " + quoted(trim(text)) + " is no valid " +

@@ -1,7 +1,9 @@
 // Reads one value of any declared type from a request element into a slot,
-// following multi-reference values. Strict on purpose: a value that the
-// client wrote wrongly (missing property, wrong xsi:type, bad number, array
-// count that does not match) ends the call with a fault naming the place.
+// following multi-reference values. Takes what SOAP encoding allows (no
+// xsi:type where the declaration fixes it, an array typed as its
+// declared list type) but is strict on purpose: a value that the client
+// wrote wrongly (missing property, wrong xsi:type, bad number, array count
+// that does not match) ends the call with a fault naming the place.
 #pragma once
 
 #include <pugixml.hpp>
@@ -10,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "XmlNames.h"
 #include "soap/TypeInfo.h"
 
 namespace pelvane::sim {
@@ -36,6 +39,8 @@ class ValueReader {
   void read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
 
  private:
+  // Whether an xsi:type (or an arrayType's item type) names `type`.
+  static bool accepts(const TypeInfo& type, const QName& actual);
   pugi::xml_node resolve(pugi::xml_node node, const Place& place) const;
   void checkType(pugi::xml_node node, const TypeInfo& type, const Place& place) const;
   void readSimple(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
@@ -44,10 +49,11 @@ class ValueReader {
   void readVariant(pugi::xml_node node, void* slot, const Place& place);
 
   const IdMap& ids_;
-  // Records being read, so that a reference back to one of them is caught
-  // instead of recursing for ever.
+  // The elements being read, outermost first: a reference back to one of
+  // them is caught instead of recursing for ever, and their number is the
+  // depth.
   std::vector<pugi::xml_node> open_;
-  std::size_t depth_ = 0;
+  std::size_t values_ = 0;
 };
 
 }  // namespace pelvane::sim

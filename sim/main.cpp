@@ -29,10 +29,14 @@ struct Options {
 };
 
 void addOptions(CLI::App& app, Options& o) {
+  app.set_version_flag("--version", "pelvane-sim " PELVANE_VERSION);
   app.add_option("--port", o.port, "HTTP port of the SOAP endpoints; 0 picks a free one")
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
-  app.add_option("--bind", o.bind, "address the HTTP server binds to")->capture_default_str();
+  app.add_option("--bind", o.bind,
+                 "address the HTTP server binds to; server searches are answered only where "
+                 "it can be reached")
+      ->capture_default_str();
   app.add_option("--discovery-port", o.discoveryPort, "UDP port of the discovery responder")
       ->check(CLI::Range(1, 65535))
       ->capture_default_str();
@@ -112,7 +116,8 @@ int main(int argc, char** argv) {
   }
   DiscoveryResponder discovery;
   if (!options.noDiscovery)
-    if (auto failure = discovery.start(uint16_t(options.discoveryPort), uint16_t(port)))
+    if (auto failure =
+            discovery.start(options.bind, uint16_t(options.discoveryPort), uint16_t(port)))
       std::cerr << "pelvane-sim: warning: no discovery responder: " << *failure << std::endl;
 
   std::thread stopper([&] {

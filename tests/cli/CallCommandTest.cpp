@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "CliProcess.h"
@@ -99,6 +100,32 @@ TEST_F(CallCommand, RemoteErrorsExitWithOneAndTheirText) {
   EXPECT_NE(refused.err.find("URL:http://127.0.0.1:" + port + "/soap/IIPSSimpleKernel"),
             std::string::npos)
       << refused.err;
+}
+
+// The connection options mean the same before the verb as after it.
+TEST_F(CallCommand, ConnectionOptionsBeforeOrAfterTheVerb) {
+  const std::string host = sim_->host();
+  const std::string port = std::to_string(sim_->port());
+  const std::string op = "IIPSQuillfern.GetSettings";
+  const std::string instance = kQuillfernInstance;
+  const std::vector<std::string> placements[] = {
+      {"call", op, "--host", host, "--port", port, "--instance", instance, "--trace"},
+      {"--host", host, "--port", port, "--instance", instance, "--trace", "call", op},
+      {"--instance", instance, "--port", port, "call", "--trace", op, "--host", host},
+  };
+  std::optional<Json> first;
+  for (const std::vector<std::string>& args : placements) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const CliRun run = runCli(args);
+    // Without the instance header the stand-in refuses the call.
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("--- request to " + sim_->url("IIPSQuillfern")), std::string::npos)
+        << run.err;
+    const Json settings = Json::parse(run.out);
+    EXPECT_TRUE(settings.is_object()) << run.out;
+    if (!first) first = settings;
+    EXPECT_EQ(settings, *first);
+  }
 }
 
 namespace {

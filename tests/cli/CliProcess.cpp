@@ -14,52 +14,50 @@ extern char** environ;
 
 namespace pelvane::test {
 
-namespace {
+TempFile::TempFile() {
+  char name[] = "/tmp/pelvane-cli-test-XXXXXX";
+  fd_ = mkstemp(name);
+  if (fd_ < 0) throw std::runtime_error("mkstemp failed");
+  path_ = name;
+}
 
-// A temporary file that the child writes one of its streams to.
-class Capture {
- public:
-  Capture() {
-    char name[] = "/tmp/pelvane-cli-test-XXXXXX";
-    fd_ = mkstemp(name);
-    if (fd_ < 0) throw std::runtime_error("mkstemp failed");
-    path_ = name;
-  }
-  ~Capture() {
-    close(fd_);
-    unlink(path_.c_str());
-  }
-  int fd() const { return fd_; }
-  std::string read() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+TempFile::~TempFile() {
+  close(fd_);
+  unlink(path_.c_str());
+}
 
- private:
-  int fd_;
-  std::string path_;
-};
+void TempFile::fill(const std::string& text) const {
+  if (write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      lseek(fd_, 0, SEEK_SET) != 0)
+    throw std::runtime_error("cannot write " + path_);
+}
 
-}  // namespace
+std::string TempFile::read() const {
+  std::ifstream in(path_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
-CliRun runCli(const std::vector<std::string>& args) {
-  std::vector<std::string> all{PELVANE_CLI};
+CliRun runProgram(const std::string& binary, const std::vector<std::string>& args,
+                  const std::string& input) {
+  std::vector<std::string> all{binary};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  Capture out, err;
+  TempFile in, out, err;
+  in.fill(input);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in.fd(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error(std::string("cannot start ") + PELVANE_CLI);
+  if (spawned != 0) throw std::runtime_error("cannot start " + binary);
 
   int status = 0;
   waitpid(pid, &status, 0);
@@ -68,6 +66,10 @@ CliRun runCli(const std::vector<std::string>& args) {
   run.out = out.read();
   run.err = err.read();
   return run;
+}
+
+CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
+  return runProgram(PELVANE_CLI, args, input);
 }
 
 }  // namespace pelvane::test

@@ -10,6 +10,7 @@ TEST(Usage, BadCommandLinesExitWithTwo) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
+    std::string input = {};  // standard input
   };
   const std::string call = "call";
   const std::string log = "IIPSSimpleKernel.LogMessage";
@@ -40,12 +41,22 @@ TEST(Usage, BadCommandLinesExitWithTwo) {
       {{call, "IIPSSimpleKernel.GetKernelVersion", "--port", "0"}, "--port"},
       {{call, "IIPSSimpleKernel.GetKernelVersion", "--port", "abc"}, "--port"},
       {{call, "IIPSQuillfern.GetSettings", "--instance", "70000"}, "--instance"},
+      {{"--port", "0", call, "IIPSSimpleKernel.GetKernelVersion"}, "--port"},
+      {{"--port", "1", call, "IIPSSimpleKernel.GetKernelVersion", "--port", "2"}, "--port"},
+      // Only `call` takes the connection options after its name.
+      {{"list", "--host", "h"}, "--host"},
+      {{call, log, "LType=@/nonexistent/pelvane.json"},
+       "Parameter LType: cannot read /nonexistent/pelvane.json: No such file or directory"},
+      {{call, log, "LType=@-", "LSenderID=@-"},
+       "Parameter LSenderID: standard input is already read for another parameter",
+       "1"},
+      {{"discover", "--discovery-port", "0"}, "--discovery-port"},
   };
   for (const Case& c : cases) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
-    const auto run = runCli(c.args);
+    const auto run = runCli(c.args, c.input);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -64,4 +75,47 @@ TEST(Usage, HelpOnEveryVerb) {
   const auto top = runCli({"--help"});
   EXPECT_EQ(top.exitCode, 0);
   for (const auto& [verb, mentions] : verbs) EXPECT_NE(top.out.find(verb), std::string::npos);
+}
+
+TEST(Usage, VersionOfEveryProgram) {
+  const std::pair<std::string, std::string> programs[] = {{PELVANE_CLI, "pelvane-cli"},
+                                                          {PELVANE_SIM, "pelvane-sim"}};
+  for (const auto& [binary, name] : programs) {
+    SCOPED_TRACE(name);
+    const auto run = pelvane::test::runProgram(binary, {"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, name + " " + PELVANE_VERSION + "\n");
+  }
+}
+
+// `call SERVICE.OPERATION --help` shows that operation rather than the verb.
+TEST(Usage, HelpOnAnOperation) {
+  struct Case {
+    std::string operation;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"IIPSSimpleKernel.GetKernelVersion",
+       {"Usage: ", " call IIPSSimpleKernel.GetKernelVersion [NAME=JSON...]",
+        "  unsignedShort GetKernelVersion()\n", "Parameters: none\n", "Result: unsignedShort\n"}},
+      {"IIPSSimpleKernel.LogMessage",
+       {"  void LogMessage(LType: int, LSenderID: unsignedShort, LSender: string, LMessage: "
+        "string)\n",
+        "\n  LType: int\n  LSenderID: unsignedShort\n  LSender: string\n  LMessage: string\n",
+        "NAME=@FILE", "Result: void\n"}},
+      {"IIPSObjectManager.GetObjects", {"\n  IDs: TIPSIDs\n", "Result: TIPSObjects\n"}},
+      {"IIPSObjectManager.SetName", {"\n  Name_ [Name]: string\n"}},
+      {"IIPSScriptEngine.ExecuteScriptEx",
+       {"\n  ScriptID: unsignedShort\n", "\n  var ExecuteInfo: TIPSExecuteInfo\n",
+        "var: in and out", "Result: void\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const auto run = runCli({"call", c.operation, "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+    // Not the verb's own help.
+    EXPECT_EQ(run.out.find("Call one operation"), std::string::npos) << run.out;
+  }
 }

@@ -1,11 +1,15 @@
-// How strictly the stand-in reads requests: a value the client wrote wrongly
+// How the stand-in reads requests: every form that independent clients of
+// the SOAP encoding write is read alike, and a value the client wrote wrongly
 // ends the call with a fault that names the place, so an end-to-end test sees
 // the client's mistake instead of a quietly wrong answer.
 #include <gtest/gtest.h>
 
 #include "Dispatcher.h"
+#include "RequestReader.h"
+#include "Slot.h"
 #include "SoapCall.h"
 #include "WireText.h"
+#include "json/JsonValues.h"
 
 using namespace pelvane::sim;
 using pelvane::test::envelope;
@@ -28,6 +32,94 @@ std::string faultString(const Outcome& o) {
   pugi::xml_document doc;
   doc.load_string(o.body.c_str());
   return doc.select_node("//faultstring").node().text().get();
+}
+
+// The operation's arguments as the stand-in reads them from `element`, as
+// JSON keyed by their XML names.
+std::string readArguments(std::string_view service, std::string_view operation,
+                          const std::string& element) {
+  const auto* reg = pelvane::Registry::instance().serviceByName(service);
+  const pelvane::OperationInfo* op = reg->service->findOperation(operation);
+  RequestReader request(envelope(element));
+  pelvane::json::Json arguments = pelvane::json::Json::object();
+  for (const pelvane::ParamInfo& p : op->params) {
+    const std::string name = pelvane::Registry::paramXmlName(*reg, op->name, p.name);
+    pelvane::sim::Slot value(*p.type);
+    request.readParameter(name, *p.type, value.get());
+    arguments[name] = pelvane::json::writeJson(*p.type, value.get());
+  }
+  return arguments.dump();
+}
+
+TEST(SimRequestReading, EveryEncodedFormReadsAlike) {
+  constexpr const char* kIds = R"({"IDs":[12,112]})";
+  constexpr const char* kByName = R"({"Name":"Home","ParentID":0,"ObjectType":"otCategory"})";
+  struct Case {
+    const char* form;
+    const char* operation;
+    std::string params;
+    const char* arguments;
+    std::string referenced = {};  // elements after the operation element
+    std::string service = "IIPSObjectManager";
+  } cases[] = {
+      {"array typed as its list type", "GetObjects",
+       R"(<IDs xsi:type="ns:TIPSIDs" xmlns:ns="urn:UIPSTypes" SOAP-ENC:arrayType="xsd:unsignedShort[2]">)"
+       R"(<item>12</item><item>112</item></IDs>)",
+       kIds},
+      {"array typed SOAP-ENC:Array", "GetObjects",
+       R"(<IDs xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="xsd:unsignedShort[2]">)"
+       R"(<item xsi:type="xsd:unsignedShort">12</item><item xsi:type="xsd:unsignedShort">112</item></IDs>)",
+       kIds},
+      {"array without types", "GetObjects", "<IDs><item>12</item><item>112</item></IDs>", kIds},
+      {"array of anyType", "GetObjects",
+       R"(<IDs SOAP-ENC:arrayType="xsd:anyType[2]">)"
+       R"(<i xsi:type="xsd:unsignedShort">12</i><i xsi:type="SOAP-ENC:unsignedShort">112</i></IDs>)",
+       kIds},
+      {"array and items by reference", "GetObjects", R"(<IDs href="#a"/>)", kIds,
+       R"(<ids id="a" xsi:type="ns:TIPSIDs" xmlns:ns="urn:UIPSTypes" SOAP-ENC:arrayType="xsd:unsignedShort[2]">)"
+       R"(<item href="#i1"/><item>112</item></ids><v id="i1" xsi:type="xsd:unsignedShort">12</v>)"},
+      {"simple values without types", "GetObjectIDByNameEx",
+       "<Name>Home</Name><ParentID>0</ParentID><ObjectType>otCategory</ObjectType>", kByName},
+      {"simple values typed in SOAP-ENC", "GetObjectIDByNameEx",
+       R"(<Name xsi:type="SOAP-ENC:string">Home</Name>)"
+       R"(<ParentID xsi:type="SOAP-ENC:unsignedShort">0</ParentID><ObjectType>otCategory</ObjectType>)",
+       kByName},
+      {"parameters in another order", "GetObjectIDByNameEx",
+       R"(<ObjectType xsi:type="ns:TIPSObjectType" xmlns:ns="urn:UIPSTypes">otCategory</ObjectType>)"
+       R"(<ParentID xsi:type="xsd:unsignedShort">0</ParentID><Name xsi:type="xsd:string">Home</Name>)",
+       kByName},
+      {"qualified parameters", "GetObjectIDByNameEx",
+       "<NS1:Name>Home</NS1:Name><NS1:ParentID>0</NS1:ParentID>"
+       "<NS1:ObjectType>otCategory</NS1:ObjectType>",
+       kByName},
+      {"simple values by reference", "GetObjectIDByNameEx",
+       R"(<Name href="#n"/><ParentID href="#p"/><ObjectType>otCategory</ObjectType>)", kByName,
+       R"(<n id="n" xsi:type="xsd:string">Home</n><p id="p">0</p>)"},
+      {"variant typed in SOAP-ENC", "SetEventTriggerValue",
+       R"(<EventID>1</EventID><TriggerValue xsi:type="SOAP-ENC:int">5</TriggerValue>)",
+       R"({"EventID":1,"TriggerValue":5})", "", "IIPSEventManager"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string op = c.operation;
+    const std::string element = "<NS1:" + op + " xmlns:NS1=\"urn:UIPSTypes-" + c.service + "\">" +
+                                c.params + "</NS1:" + op + ">" + c.referenced;
+    EXPECT_EQ(readArguments(c.service, op, element), c.arguments);
+  }
+}
+
+TEST(SimRequestReading, RecordsByReferenceInAnyPropertyOrder) {
+  const std::string element = R"(
+<NS2:SetSettings xmlns:NS2="urn:UIPSModuleTypes-IIPSQuillfern"><Settings href="#1"/></NS2:SetSettings>
+<NS3:TQuillfernSettings id="1" xsi:type="NS3:TQuillfernSettings" xmlns:NS3="urn:UIPSModuleTypes">
+  <PSTime>0</PSTime><PSScript>12</PSScript><POP3Host/><POP3Auth>true</POP3Auth><Pass/><User/>
+  <SMTPPort xsi:type="xsd:int">25</SMTPPort><SMTPHost href="#2"/><Sender>me@example.com</Sender>
+</NS3:TQuillfernSettings>
+<s id="2" xsi:type="xsd:string">mail.example.com</s>)";
+  EXPECT_EQ(readArguments("IIPSQuillfern", "SetSettings", element),
+            R"({"Settings":{"Sender":"me@example.com","SMTPHost":"mail.example.com",)"
+            R"("SMTPPort":25,"User":"","Pass":"","POP3Auth":true,"POP3Host":"","PSScript":"12",)"
+            R"("PSTime":0}})");
 }
 
 TEST(SimRequestReading, WronglyWrittenValuesAreFaults) {
@@ -68,6 +160,24 @@ TEST(SimRequestReading, WronglyWrittenValuesAreFaults) {
        R"(<ObjectType xsi:type="NS2:TIPSObjectType" xmlns:NS2="urn:UIPSModuleTypes">otCategory</ObjectType>)",
        "parameter 'ObjectType' has xsi:type urn:UIPSModuleTypes:TIPSObjectType, expected "
        "urn:UIPSTypes:TIPSObjectType"},
+      {"GetObjects",
+       R"(<IDs xsi:type="ns:TIPSIDs" xmlns:ns="urn:UIPSModuleTypes"><item>12</item></IDs>)",
+       "parameter 'IDs' has xsi:type urn:UIPSModuleTypes:TIPSIDs, expected "
+       "http://schemas.xmlsoap.org/soap/encoding/:Array or urn:UIPSTypes:TIPSIDs"},
+      {"GetObjects",
+       R"(<IDs xsi:type="ns:TStringArray" xmlns:ns="urn:UIPSTypes"><item>12</item></IDs>)",
+       "parameter 'IDs' has xsi:type urn:UIPSTypes:TStringArray, expected "
+       "http://schemas.xmlsoap.org/soap/encoding/:Array or urn:UIPSTypes:TIPSIDs"},
+      {"GetObject", R"(<ID xsi:type="xsd:string">12</ID>)",
+       "parameter 'ID' has xsi:type http://www.w3.org/2001/XMLSchema:string, expected "
+       "http://www.w3.org/2001/XMLSchema:unsignedShort"},
+      {"GetObject", R"(<ID href="#nowhere"/>)",
+       "parameter 'ID' refers to '#nowhere', which names no element"},
+      {"GetObject", R"(<ID href="nowhere"/><x id="nowhere">12</x>)",
+       "parameter 'ID' refers to 'nowhere', which names no element"},
+      {"GetObjects", R"(<IDs href="#a"/><IDs id="a"><item href="#a"/></IDs>)",
+       "item 1 of parameter 'IDs' refers back to a value that holds it"},
+      {"GetObjectz", R"(<ID>12</ID>)", "Operation 'GetObjectz' is not known to IIPSObjectManager"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -122,7 +232,38 @@ TEST(SimRequestReading, ReferencesBackIntoARecordAreFaults) {
   EXPECT_EQ(o.status, 500);
   EXPECT_EQ(faultString(o),
             "item 1 of property 'ServerVariables' of parameter 'ExecuteInfo' refers back to a "
-            "record that holds it");
+            "value that holds it");
+}
+
+// References that make a value hold itself, or make a small request stand
+// for an enormous value, end the call with a fault instead of a hang.
+TEST(SimRequestReading, RunawayReferencesAreFaults) {
+  // Each level holds the next one twice: 2^30 values from 30 elements.
+  std::string levels;
+  for (int i = 0; i < 30; ++i)
+    levels += "<v id=\"" + std::to_string(i) + "\"><a href=\"#" + std::to_string(i + 1) +
+              "\"/><b href=\"#" + std::to_string(i + 1) + "\"/></v>";
+  levels += R"(<v id="30" xsi:type="xsd:int">1</v>)";
+  struct Case {
+    std::string referenced;
+    std::string fault;
+  } cases[] = {
+      {R"(<v id="0"><a href="#1"/></v><v id="1"><b href="#0"/></v>)",
+       "item 1 of item 1 of parameter 'TriggerValue' refers back to a value that holds it"},
+      {levels, ": the request expands to too many values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const Outcome o =
+        call("IIPSEventManager", "SetEventTriggerValue",
+             R"(<NS1:SetEventTriggerValue xmlns:NS1="urn:UIPSTypes-IIPSEventManager">)"
+             R"(<EventID>1</EventID><TriggerValue href="#0"/>)"
+             R"(</NS1:SetEventTriggerValue>)" +
+                 c.referenced);
+    EXPECT_EQ(o.status, 500);
+    EXPECT_TRUE(faultString(o).ends_with(c.fault)) << faultString(o);
+    EXPECT_NE(faultString(o).find("parameter 'TriggerValue'"), std::string::npos);
+  }
 }
 
 TEST(SimRequestReading, UnknownHeadersThatMustBeUnderstoodAreFaults) {

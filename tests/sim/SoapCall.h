@@ -55,6 +55,7 @@ std::pair<std::string, std::string> xsiType(pugi::xml_node node);
 class SoapClient {
  public:
   explicit SoapClient(const SimProcess& sim) : http_(sim.host(), sim.port()) {}
+  SoapClient(const std::string& host, int port) : http_(host, port) {}
 
   // Posts `request` to /soap/<service> with the SOAPAction of the operation.
   Answer post(std::string_view service, std::string_view operation, const std::string& request);

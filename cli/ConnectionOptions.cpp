@@ -1,0 +1,23 @@
+// The connection options, shared by the application and the verbs that use them.
+#include "Commands.h"
+
+namespace pelvane::cli {
+
+std::shared_ptr<const ConnectionOptions> addConnectionOptions(CLI::App& app) {
+  auto options = std::make_shared<ConnectionOptions>();
+  const char* group = "Connection (before or after the verb)";
+  app.add_option("--host", options->host, "Server host")->capture_default_str()->group(group);
+  app.add_option("--port", options->port, "Server SOAP port")
+      ->check(CLI::Range(1, 65535))
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--instance", options->instance,
+                 "Module instance ID sent in the instance header (module services)")
+      ->check(CLI::Range(0, 65535))
+      ->group(group);
+  app.add_flag("--trace", options->trace, "Print the SOAP request and answer on stderr")
+      ->group(group);
+  return options;
+}
+
+}  // namespace pelvane::cli
