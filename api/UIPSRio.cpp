@@ -1,10 +1,12 @@
 #include "UIPSRio.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "soap/Decoder.h"
 #include "soap/Encoder.h"
 #include "soap/Errors.h"
+#include "soap/Trace.h"
 
 namespace pelvane {
 
@@ -44,17 +46,27 @@ void TIPSRio::Invoke(const OperationInfo& op, std::span<const ArgRef> args, void
   if (!service_) throw ETypeRegistryException("Proxy ist an keine Schnittstelle gebunden");
   inHeaders_.clear();
   const std::string request = BuildRequest(*service_, op, args, outHeaders_);
+  std::optional<TTraceCall> trace;
+  if (TraceOn()) trace.emplace(service_->service->name, op.name, request);
   std::string answer;
   try {
     answer = transport_.PostRequest(Registry::soapAction(*service_, op.name), request);
   } catch (...) {
     AfterExchange();
     if (OnExchange) OnExchange(request, {});
+    if (trace) trace->Finish(transport_.LastStatus(), {}, std::current_exception(), true);
     throw;
   }
   AfterExchange();
   if (OnExchange) OnExchange(request, answer);
-  ReadAnswer(answer, *service_, op, args, result, inHeaders_);
+  if (!trace) return ReadAnswer(std::move(answer), *service_, op, args, result, inHeaders_);
+  try {
+    ReadAnswer(answer, *service_, op, args, result, inHeaders_);
+  } catch (...) {
+    trace->Finish(transport_.LastStatus(), answer, std::current_exception(), false);
+    throw;
+  }
+  trace->Finish(transport_.LastStatus(), answer, nullptr, false);
 }
 
 }  // namespace pelvane

@@ -27,6 +27,8 @@ class TIPSRio : public std::enable_shared_from_this<TIPSRio> {
 
   void SetURL(const std::string& url) { transport_.SetURL(url); }
   const std::string& URL() const { return transport_.URL(); }
+  // Its limits (time-outs, largest answer) are set here.
+  THTTPTransport& Transport() { return transport_; }
 
   // Binds the proxy to a service (the interface cast). Fails with an error when
   // the service is not registered.

@@ -12,15 +12,14 @@
 
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "Application.h"
 #include "FMain.h"
+#include "Measure.h"
 #include "SimProcess.h"
 #include "UIPSKernel.h"
 
@@ -31,12 +30,6 @@ namespace {
 constexpr int kSamples = 7;
 constexpr double kGoalSeconds = 1.0;
 
-double Now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 int Child(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   pelvane::ServerHost = argv[2];
@@ -46,7 +39,7 @@ int Child(int argc, char** argv) {
   QObject::connect(&frm, &pelvane::TfrmMain::OpeningEnded, &frm, [&] {
     QMetaObject::invokeMethod(&frm, "ClientlistUpdateTimer", Qt::QueuedConnection);
     QTimer::singleShot(300, &frm, [&] {
-      std::printf("%.9f\n", Now());
+      std::printf("%.9f\n", pelvane::bench::Now());
       std::fflush(stdout);
       frm.close();
     });
@@ -81,7 +74,7 @@ double Sample(const std::string& self, const pelvane::test::SimProcess& sim) {
   const ssize_t n = read(out[0], line, sizeof line - 1);
   int status = 0;
   waitpid(pid, &status, 0);
-  const double ended = Now();
+  const double ended = pelvane::bench::Now();
   close(out[0]);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return ended - std::atof(line);
@@ -102,12 +95,9 @@ int main(int argc, char** argv) {
     }
     seconds.push_back(s);
   }
-  std::sort(seconds.begin(), seconds.end());
-  const double median = seconds[seconds.size() / 2];
-  const bool met = median < kGoalSeconds;
-  std::printf(
-      "close during a stalled call to process end: median %.3f s (min %.3f, max %.3f, "
-      "%d runs)  (goal < %.1f s) %s\n",
-      median, seconds.front(), seconds.back(), kSamples, kGoalSeconds, met ? "met" : "MISSED");
-  return met ? 0 : 1;
+  const double median = pelvane::bench::Median(seconds);
+  pelvane::bench::Print({"Close during a stalled call to the console's end",
+                         pelvane::bench::Format("%.3f s", median), "-", median, kGoalSeconds,
+                         "wall median"});
+  return 0;
 }

@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release tree and runs them; each program prints
-# the ratios its goals are stated in and exits 1 when one is missed.
+# Builds the benchmarks in a Release tree, runs them and prints one table:
+# measure, Pelvane, baseline, ratio, goal, held or missed. Exits 1 when a goal
+# judged on instruction counts is missed (wall-clock goals are shown, since
+# two cores shared with others make them a matter of the moment).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh build-release Release codec_bench call_rate_bench close_latency_bench
-# Keep freed memory in the process between iterations: otherwise every
-# iteration of the large cases pays for fresh page faults, and the ratios
-# measure the kernel rather than the code.
+
+# gSOAP's code generator and library, for the peer decoder: benchmarks only.
+PELVANE_EXTRA_PACKAGES="gsoap libgsoap-dev" bash scripts/setup.sh build-release Release \
+  codec_bench call_rate_bench close_latency_bench start_bench bare_window
+
+# Keep freed memory in the process between rounds: otherwise every round of
+# the large cases pays for fresh page faults, and the ratios measure the
+# kernel rather than the code.
 export GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_threshold=33554432
-status=0
-build-release/bench/codec_bench --benchmark_min_warmup_time=1 "$@" || status=1
-build-release/bench/call_rate_bench "$@" || status=1
-build-release/bench/close_latency_bench || status=1
-exit $status
+
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+for program in codec_bench call_rate_bench close_latency_bench start_bench; do
+  echo "running $program ..." >&2
+  if ! build-release/bench/$program | grep '^ROW|' >>"$rows"; then
+    echo "ROW|$program|failed|-|-|-|MISSED|run" >>"$rows"
+  fi
+done
+
+{
+  echo "measure|Pelvane|baseline|ratio|goal|verdict|judged on"
+  cut -d'|' -f2- "$rows"
+} | column -t -s'|'
+! grep -q '|MISSED|instructions$' "$rows"

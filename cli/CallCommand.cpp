@@ -1,6 +1,9 @@
 // `call`: any operation of any service through a proxy, with arguments given as
 // NAME=JSON and the result printed as JSON. Works from the operation table
 // alone; no operation has code of its own here.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include "ArgumentSource.h"
 #include "Commands.h"
 #include "Signatures.h"
+#include "TerminalText.h"
 #include "UIPSKernel.h"
 #include "json/JsonValues.h"
 #include "soap/Errors.h"
@@ -73,9 +77,11 @@ std::vector<Slot> argumentSlots(const Target& t, const std::vector<std::string>&
     given[i] = true;
     Json value;
     try {
-      value = Json::parse(source.Text(p.name, argument.substr(eq + 1)));
+      value = parseJson(source.Text(p.name, argument.substr(eq + 1)));
     } catch (const Json::parse_error& e) {
       throw UsageError(std::string("Parameter ") + p.name + ": not valid JSON (" + e.what() + ")");
+    } catch (const ValueError& e) {
+      throw UsageError(std::string("Parameter ") + p.name + ": " + e.what());
     }
     try {
       readJson(*p.type, value, slots[i].get(), p.name);
@@ -95,7 +101,7 @@ ArgRef argRefOf(const TypeInfo& type, const void* slot) {
 void trace(const std::string& url, const std::string& soapAction, std::string_view request,
            std::string_view answer) {
   auto show = [](std::string_view text) {
-    std::cerr << text << (text.ends_with('\n') ? "" : "\n");
+    std::cerr << TerminalText(text, true) << (text.ends_with('\n') ? "" : "\n");
   };
   std::cerr << "--- request to " << url << " (SOAPAction " << soapAction << ")\n";
   show(request);
@@ -121,6 +127,10 @@ Json output(const Target& t, const Slot& result, const std::vector<Slot>& args) 
   return combined;
 }
 
+std::chrono::milliseconds Milliseconds(double seconds) {
+  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
+}
+
 void runCall(const CallOptions& options, const ConnectionOptions& connection) {
   const Target t = findTarget(options.target);
   std::vector<Slot> args = argumentSlots(t, options.arguments);
@@ -136,6 +146,8 @@ void runCall(const CallOptions& options, const ConnectionOptions& connection) {
     std::shared_ptr<TIPSRio> rio =
         CreateServiceProxy(t.service->service->name, connection.instance);
     rio->Bind(*t.service->service);  // the generic call needs only the bound proxy
+    rio->Transport().SetConnectTimeout(Milliseconds(connection.connectTimeoutSeconds));
+    rio->Transport().SetCallTimeout(Milliseconds(connection.timeoutSeconds));
     if (connection.trace)
       rio->OnExchange = [url = rio->URL(),
                          action = Registry::soapAction(*t.service, t.operation->name)](
@@ -146,10 +158,10 @@ void runCall(const CallOptions& options, const ConnectionOptions& connection) {
   } catch (const EAbort&) {
     throw CLI::RuntimeError(1);
   } catch (const Exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << TerminalText(e.what()) << "\n";
     throw CLI::RuntimeError(1);
   }
-  std::cout << dumpJson(output(t, result, args)) << "\n";
+  std::cout << TerminalJson(dumpJson(output(t, result, args))) << "\n";
 }
 
 // `call SERVICE.OPERATION --help`: that operation's parameters and result;
@@ -212,7 +224,9 @@ void addCallCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> conn
   cmd->add_option("arguments", options->arguments, "NAME=JSON, one per parameter");
   // The connection options are the application's.
   cmd->fallthrough();
-  cmd->footer("Connection options (--host, --port, --instance, --trace): see pelvane-cli --help.");
+  cmd->footer(
+      "Connection options (--host, --port, --instance, --connect-timeout, --timeout, --trace):\n"
+      "see pelvane-cli --help.");
   cmd->formatter(std::make_shared<OperationHelp>(options));
   cmd->callback([options, connection] { runCall(*options, *connection); });
 }

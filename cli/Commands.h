@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "TerminalText.h"
+
 namespace pelvane::cli {
 
 // Which server `call` talks to and what it shows of the exchange.
@@ -15,6 +17,9 @@ struct ConnectionOptions {
   int32_t port = 3774;
   uint16_t instance = 0;
   bool trace = false;
+  // Limits of one call: connecting, and the whole call until the answer is in.
+  double connectTimeoutSeconds = 60;
+  double timeoutSeconds = 120;
 };
 
 // Declares the connection options once, on the application, so that they
@@ -26,12 +31,15 @@ void addListCommand(CLI::App& app);
 void addTypesCommand(CLI::App& app);
 void addCallCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> connection);
 void addDiscoverCommand(CLI::App& app);
+void addMessagesCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> connection);
 
 // A bad command line detected after parsing (unknown service, bad argument):
 // reported like CLI11's own errors, with the usage exit code.
+// Its text may quote a file or a server, so it is made safe to print.
 class UsageError : public CLI::ParseError {
  public:
-  explicit UsageError(const std::string& message) : ParseError("UsageError", message, 2) {}
+  explicit UsageError(const std::string& message)
+      : ParseError("UsageError", TerminalText(message), 2) {}
 };
 
 }  // namespace pelvane::cli

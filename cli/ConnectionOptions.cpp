@@ -6,6 +6,8 @@ namespace pelvane::cli {
 std::shared_ptr<const ConnectionOptions> addConnectionOptions(CLI::App& app) {
   auto options = std::make_shared<ConnectionOptions>();
   const char* group = "Connection (before or after the verb)";
+  // Time-outs: a millisecond at least, a day at most.
+  const CLI::Range kSeconds(0.001, 86400.0);
   app.add_option("--host", options->host, "Server host")->capture_default_str()->group(group);
   app.add_option("--port", options->port, "Server SOAP port")
       ->check(CLI::Range(1, 65535))
@@ -14,6 +16,16 @@ std::shared_ptr<const ConnectionOptions> addConnectionOptions(CLI::App& app) {
   app.add_option("--instance", options->instance,
                  "Module instance ID sent in the instance header (module services)")
       ->check(CLI::Range(0, 65535))
+      ->group(group);
+  app.add_option("--connect-timeout", options->connectTimeoutSeconds,
+                 "Seconds a call may take to connect")
+      ->check(kSeconds)
+      ->capture_default_str()
+      ->group(group);
+  app.add_option("--timeout", options->timeoutSeconds,
+                 "Seconds a call may take in all, until its answer is complete")
+      ->check(kSeconds)
+      ->capture_default_str()
       ->group(group);
   app.add_flag("--trace", options->trace, "Print the SOAP request and answer on stderr")
       ->group(group);

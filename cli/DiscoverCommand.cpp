@@ -1,6 +1,5 @@
 // pelvane-cli discover: one search on the LAN, then every server that answers
 // within the wait, as "host:port" lines or as one JSON array.
-#include <charconv>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "Commands.h"
 #include "DiscoveryProtocol.h"
 #include "DiscoverySocket.h"
+#include "TerminalText.h"
 #include "json/JsonValues.h"
 
 namespace pelvane::cli {
@@ -47,17 +47,6 @@ class FoundServers : public ServerList {
   std::vector<std::string> items_;
 };
 
-// The port as a number when it is one that reads back as the same text
-// (decimal, 0 to 65535, no sign or leading zero); otherwise the text exactly
-// as the server sent it, so that nothing it said is lost or altered.
-Json portJson(const std::string& text) {
-  uint16_t port = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, port);
-  if (error == std::errc() && stop == end && std::to_string(port) == text) return port;
-  return text;
-}
-
 // [{"host": ..., "port": ...}] from "host:port" entries; the host is a
 // dotted IPv4 address, so the first colon ends it.
 Json serversJson(const ServerList& servers) {
@@ -65,15 +54,16 @@ Json serversJson(const ServerList& servers) {
   for (int i = 0; i < servers.Count(); ++i) {
     std::string port = servers.Item(i);
     const std::string host = CutToken(port, ":");
-    list.push_back({{"host", host}, {"port", portJson(port)}});
+    list.push_back({{"host", host}, {"port", ReadPort(port)}});
   }
   return list;
 }
 
 void runDiscover(const DiscoverOptions& options) {
-  FoundServers servers(options.json
-                           ? std::function<void(const std::string&)>()
-                           : [](const std::string& entry) { std::cout << entry << std::endl; });
+  FoundServers servers(options.json ? std::function<void(const std::string&)>()
+                                    : [](const std::string& entry) {
+                                        std::cout << TerminalText(entry) << std::endl;
+                                      });
   DiscoverySocket socket(
       [&servers](std::string_view data, const std::string& sender) {
         DiscoveryUDPRead(servers, data, sender);
@@ -82,7 +72,7 @@ void runDiscover(const DiscoverOptions& options) {
   socket.Search();
   std::this_thread::sleep_for(std::chrono::duration<double>(options.waitSeconds));
   socket.Stop();
-  if (options.json) std::cout << json::dumpJson(serversJson(servers)) << "\n";
+  if (options.json) std::cout << TerminalJson(json::dumpJson(serversJson(servers))) << "\n";
 }
 
 }  // namespace
@@ -94,8 +84,7 @@ void addDiscoverCommand(CLI::App& app) {
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   command->add_flag("--json", options->json,
-                    "Print one JSON array of {\"host\", \"port\"} at the end; the port is a "
-                    "number unless the server sent something else");
+                    "Print one JSON array of {\"host\", \"port\"} at the end");
   command
       ->add_option("--broadcast", options->broadcastAddress,
                    "Address the search is sent to. The default also reaches every LAN of this "

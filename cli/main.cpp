@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   pelvane::cli::addTypesCommand(app);
   pelvane::cli::addCallCommand(app, connection);
   pelvane::cli::addDiscoverCommand(app);
+  pelvane::cli::addMessagesCommand(app, connection);
 
   try {
     // Verbs stay optional for CLI11 so that an unknown one is named as such.
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;  // help exits 0; every bad command line exits 2
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << pelvane::cli::TerminalText(e.what()) << "\n";
     return 1;
   }
   return 0;

@@ -31,10 +31,17 @@ namespace {
 
 class TWaitCursor {
  public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  explicit TWaitCursor(bool show) : shown_(show) {
+    if (shown_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TWaitCursor() {
+    if (shown_) QApplication::restoreOverrideCursor();
+  }
   TWaitCursor(const TWaitCursor&) = delete;
   TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+ private:
+  bool shown_;
 };
 
 }  // namespace
@@ -57,7 +64,7 @@ void TCallRunner::Execute(const std::function<void()>& work) {
   current_ = flight;
   QEventLoop loop;
   {
-    const TWaitCursor busy;
+    const TWaitCursor busy(waitCursor_);
     flight->worker = std::thread([&work, &loop, raw = flight.get()] {
       {
         const TCallAbort::Scope scope(raw->abort);

@@ -13,7 +13,9 @@ namespace pelvane {
 
 class TCallRunner {
  public:
-  TCallRunner() = default;
+  // A window's own calls show the wait cursor; background polling, which
+  // the user did not ask for, does not.
+  explicit TCallRunner(bool waitCursor = true) : waitCursor_(waitCursor) {}
   // Aborts the call in flight and waits for its worker to end.
   ~TCallRunner();
   TCallRunner(const TCallRunner&) = delete;
@@ -26,7 +28,7 @@ class TCallRunner {
   // Ends the call in flight at once: its Run throws EAbort.
   void Abort();
 
-  // Makes `call` on a worker thread under the wait cursor and returns its
+  // Makes `call` on a worker thread (under the wait cursor) and returns its
   // result, or throws what it threw. Throws EAbort when the call was aborted
   // or the application is quitting. Only one call runs at a time.
   template <class Call>
@@ -45,6 +47,7 @@ class TCallRunner {
   struct Flight;
   void Execute(const std::function<void()>& work);
 
+  bool waitCursor_;
   std::shared_ptr<Flight> current_;
 };
 

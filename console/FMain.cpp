@@ -13,6 +13,7 @@
 #include "ModuleLookup.h"
 #include "NumericKeyFilter.h"
 #include "SettingsForm.h"
+#include "ToolWindows.h"
 #include "soap/Errors.h"
 #include "ui_FMain.h"
 
@@ -59,6 +60,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
           [this] { Guarded(this, [this] { ApplyClick(); }); });
   connect(ui_->BitBtn1, &QPushButton::clicked, this,
           [this] { Guarded(this, [this] { BitBtn1Click(); }); });
+  new TToolWindows(*this, *ui_->Panel1);
 
   FKernel = std::make_shared<TIPSKernel>();
   FSettings = std::make_unique<TQuillfernSettings>();

@@ -32,6 +32,16 @@ bool IsNewServer(const ServerList& list, std::string_view entry) {
   return true;
 }
 
+uint16_t ReadPort(std::string_view text) {
+  if (text.empty() || text.size() > 5) return 0;
+  unsigned port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    port = port * 10 + unsigned(c - '0');
+  }
+  return port <= 65535 ? static_cast<uint16_t>(port) : 0;
+}
+
 void DiscoveryUDPRead(ServerList& list, std::string_view data, const std::string& senderAddress) {
   std::string text;
   text.reserve(data.size());
@@ -43,7 +53,10 @@ void DiscoveryUDPRead(ServerList& list, std::string_view data, const std::string
   if (prefix != "IPSSOAP") return;
 
   if (kind == "SRV") {
-    const std::string entry = senderAddress + ":" + port;
+    // The port is the only text of the sender's that reaches the list.
+    const uint16_t number = ReadPort(port);
+    if (number == 0) return;
+    const std::string entry = senderAddress + ":" + std::to_string(number);
     if (IsNewServer(list, entry)) list.Append(entry);
   }
   if (list.Count() > 0 && list.Selected() < 0) list.Select(0);

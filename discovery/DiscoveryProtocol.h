@@ -2,6 +2,7 @@
 // abstract so that the wizard's combo box and the command line share the rules.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,16 @@ std::string CutToken(std::string& text, std::string_view separator);
 // True when no item of `list` equals `entry`, ignoring the case of ASCII letters.
 bool IsNewServer(const ServerList& list, std::string_view entry);
 
+// The port of a server answer: decimal digits only, 1 to 65535; 0 for any
+// other text.
+uint16_t ReadPort(std::string_view text);
+
 // Handles one datagram from `senderAddress` (dotted IPv4): a server answer
-// "IPSSOAP:SRV:<port>:" adds "<sender>:<port>" when it is new; after any
-// datagram with the prefix "IPSSOAP" the first entry is selected, but only
-// while nothing is selected, so that a datagram never overrides the user's
-// choice.
+// "IPSSOAP:SRV:<port>:" adds "<sender>:<port>" when it is new, the port
+// written back in decimal; an answer whose port is anything else is ignored
+// whole. After any other datagram with the prefix "IPSSOAP" the first entry
+// is selected, but only while nothing is selected, so that a datagram never
+// overrides the user's choice.
 void DiscoveryUDPRead(ServerList& list, std::string_view data, const std::string& senderAddress);
 
 }  // namespace pelvane

@@ -12,7 +12,11 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 valgrind fonts-dejavu-core
+  clang-14 libclang-rt-14-dev
 )
+# Callers may ask for more (the benchmarks: gSOAP, their peer decoder).
+read -ra extra <<<"${PELVANE_EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,6 +34,7 @@ build_dir=${1:-build}
 build_type=${2:-RelWithDebInfo}
 shift $(($# > 2 ? 2 : $#))
 if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+  # PELVANE_CMAKE_ARGS: more options for a first configure (sanitizers, fuzzing).
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${PELVANE_CMAKE_ARGS:-}
 fi
 cmake --build "$build_dir" ${1:+--target "$@"}

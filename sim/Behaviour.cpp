@@ -10,8 +10,14 @@ Slot& Call::arg(std::string_view name) const {
   throw std::logic_error("no parameter " + std::string(name));
 }
 
+void Call::changedBy(uint16_t sender, int32_t code, const Variant& data) {
+  changed = true;
+  sessions.post(sender, code, data);
+}
+
 Behaviour findBehaviour(std::string_view service, std::string_view operation) {
-  for (auto table : {kernelBehaviour(), objectManagerBehaviour(), quillfernBehaviour()})
+  for (auto table : {kernelBehaviour(), objectManagerBehaviour(), quillfernBehaviour(),
+                     variableBehaviour(), sessionBehaviour()})
     for (const BehaviourEntry& e : table)
       if (e.service == service && e.operation == operation) return e.run;
   return nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "MessageSessions.h"
 #include "Slot.h"
 #include "StateStore.h"
 #include "soap/TypeInfo.h"
@@ -18,6 +19,7 @@ namespace pelvane::sim {
 // result to fill, and the module instance the request's header names.
 struct Call {
   StateStore& state;
+  MessageSessions& sessions;
   const OperationInfo& op;
   std::vector<Slot>& args;  // by parameter index; in-out values are written back
   Slot* result;             // null when the operation answers no value
@@ -34,6 +36,8 @@ struct Call {
     return result->value<T>();
   }
   ObjectTree& tree() const { return state.tree(); }
+  // Marks the state for saving and tells the sessions.
+  void changedBy(uint16_t sender, int32_t code, const Variant& data = Variant::null());
 };
 
 using Behaviour = void (*)(Call&);
@@ -51,5 +55,7 @@ Behaviour findBehaviour(std::string_view service, std::string_view operation);
 std::span<const BehaviourEntry> kernelBehaviour();
 std::span<const BehaviourEntry> objectManagerBehaviour();
 std::span<const BehaviourEntry> quillfernBehaviour();
+std::span<const BehaviourEntry> variableBehaviour();
+std::span<const BehaviourEntry> sessionBehaviour();
 
 }  // namespace pelvane::sim

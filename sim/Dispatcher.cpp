@@ -88,7 +88,7 @@ Outcome Dispatcher::handle(std::string_view service, std::optional<std::string_v
 
     {
       std::lock_guard lock(mutex_);
-      Call call{state_, *op, args, result ? &*result : nullptr};
+      Call call{state_, sessions_, *op, args, result ? &*result : nullptr};
       if (!reg->headers.empty()) call.instance = boundInstance(*reg, out.instanceHeader);
       if (Behaviour behaviour = findBehaviour(service, op->name)) {
         behaviour(call);

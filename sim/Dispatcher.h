@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "MessageSessions.h"
 #include "StateStore.h"
 #include "soap/Registry.h"
 
@@ -29,11 +30,15 @@ class Dispatcher {
   Outcome handle(std::string_view service, std::optional<std::string_view> soapAction,
                  std::string_view body);
 
+  MessageSessions& sessions() { return sessions_; }
+
  private:
   // The module instance a module service call is for. Needs the lock.
   uint16_t boundInstance(const ServiceRegistration& service, std::optional<int32_t> header);
 
   StateStore& state_;
+  // Locks itself: the demo's writer posts to it from its own thread.
+  MessageSessions sessions_;
   // Calls arrive on several server threads; the state sees one at a time.
   std::mutex mutex_;
 };

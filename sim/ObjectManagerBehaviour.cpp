@@ -1,5 +1,6 @@
 // IIPSObjectManager on the object tree.
 #include "Behaviour.h"
+#include "SessionMessages.h"
 #include "SoapFault.h"
 #include "soap/Text.h"
 
@@ -18,24 +19,30 @@ uint16_t objectOrRoot(const Call& c) {
 }
 
 uint16_t registerObject(Call& c, uint16_t wanted, bool persistent) {
-  const uint16_t added = c.tree().add({.id = wanted,
-                                       .type = c.in<TIPSObjectType>("ObjectType"),
-                                       .name = "Unnamed Object",
-                                       .persistent = persistent});
-  c.changed = true;
+  const TIPSObjectType type = c.in<TIPSObjectType>("ObjectType");
+  const uint16_t added = c.tree().add(
+      {.id = wanted, .type = type, .name = "Unnamed Object", .persistent = persistent});
+  c.changedBy(added, kMsgObjectCreated, Variant::integer(Variant::Type::Int, type));
   return added;
+}
+
+// The message names what changed by the parameter that set it, without the
+// underscore that some parameter names carry.
+void objectChanged(Call& c, std::string_view param) {
+  if (param.ends_with('_')) param.remove_suffix(1);
+  c.changedBy(id(c), kMsgObjectChanged, Variant::string(fromUtf8(param)));
 }
 
 template <std::string SimObject::*Field>
 void setText(Call& c, std::string_view param) {
   c.tree().at(id(c)).*Field = toUtf8(c.in<std::u16string>(param));
-  c.changed = true;
+  objectChanged(c, param);
 }
 
 template <class T, T SimObject::*Field>
 void setValue(Call& c, std::string_view param) {
   c.tree().at(id(c)).*Field = c.in<T>(param);
-  c.changed = true;
+  objectChanged(c, param);
 }
 
 // The first child of ParentID named Name_, of the given type if one is given.
@@ -63,12 +70,12 @@ const BehaviourEntry kEntries[] = {
      [](Call& c) {
        c.tree().remove(id(c));
        c.state.modules().erase(id(c));
-       c.changed = true;
+       c.changedBy(id(c), kMsgObjectRemoved);
      }},
     {"IIPSObjectManager", "SetParent",
      [](Call& c) {
        c.tree().setParent(id(c), c.in<uint16_t>("ParentID"));
-       c.changed = true;
+       objectChanged(c, "ParentID");
      }},
     {"IIPSObjectManager", "SetName", [](Call& c) { setText<&SimObject::name>(c, "Name_"); }},
     {"IIPSObjectManager", "SetInfo", [](Call& c) { setText<&SimObject::info>(c, "Info"); }},

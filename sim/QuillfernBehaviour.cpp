@@ -1,5 +1,6 @@
 // The Quillfern module's settings and clients, per instance.
 #include "Behaviour.h"
+#include "SessionMessages.h"
 #include "SoapFault.h"
 #include "UIPSQuillfern.h"
 #include "json/JsonValues.h"
@@ -25,7 +26,7 @@ const BehaviourEntry kEntries[] = {
        if (!settings.record<TQuillfernSettings>())
          throw SoapFault::client("SetSettings needs a settings record, not nil");
        module(c).settings = nlohmann::json(json::writeJson(settings.type(), settings.get()));
-       c.changed = true;
+       c.changedBy(*c.instance, kMsgSettingsApplied);
      }},
     {"IIPSQuillfern", "GetClients",
      [](Call& c) {

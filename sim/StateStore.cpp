@@ -1,8 +1,16 @@
 #include "StateStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "DemoData.h"
 
@@ -25,21 +33,51 @@ StateStore::StateStore(std::optional<std::filesystem::path> file, std::size_t ob
   growTo(tree_, objects);
 }
 
+namespace {
+
+// The whole file reaches the disk under a temporary name beside the state
+// file and is renamed over it: a reader, or a stand-in started after a crash
+// or power loss, finds the old state or the new one, never a part.
+void writeAtomically(const std::filesystem::path& file, const std::string& text) {
+  std::string temp = file.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw std::runtime_error("cannot create " + temp + ": " + std::strerror(errno));
+  const auto fail = [&](const char* what) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw std::runtime_error(std::string(what) + " state file " + temp + ": " + reason);
+  };
+  for (std::string_view rest = text; !rest.empty();) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("cannot write");
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail("cannot write");
+  if (::close(fd) != 0) {
+    ::unlink(temp.c_str());
+    throw std::runtime_error("cannot write state file " + temp);
+  }
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw std::runtime_error("cannot replace state file " + file.string() + ": " + reason);
+  }
+  // The rename itself is durable only once the directory is.
+  const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+  if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+}  // namespace
+
 void StateStore::save() const {
   if (!file_) return;
   const nlohmann::json json = {{"objects", tree_.toJson()}, {"modules", modules_.toJson()}};
-  // Written beside the file and renamed over it, so a reader never sees half.
-  std::filesystem::path temp = *file_;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << json.dump(2) << '\n';
-    if (!out.flush()) throw std::runtime_error("cannot write state file " + temp.string());
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, *file_, ec);
-  if (ec)
-    throw std::runtime_error("cannot replace state file " + file_->string() + ": " + ec.message());
+  writeAtomically(*file_, json.dump(2) + '\n');
 }
 
 }  // namespace pelvane::sim

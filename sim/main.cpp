@@ -7,10 +7,12 @@
 #include <iostream>
 #include <thread>
 
+#include "DemoMessages.h"
 #include "DiscoveryResponder.h"
 #include "Dispatcher.h"
 #include "FaultInjection.h"
 #include "HttpServer.h"
+#include "SessionMessages.h"
 #include "StateStore.h"
 
 using namespace pelvane::sim;
@@ -25,6 +27,8 @@ struct Options {
   std::string stateFile;
   std::size_t objects = 0;
   bool log = false;
+  bool demoMessages = false;
+  double sessionExpiry = pelvane::kSessionIdleSeconds;
   FaultOptions faults;
 };
 
@@ -48,6 +52,14 @@ void addOptions(CLI::App& app, Options& o) {
                  "grow the object tree to N objects (the demo objects included)")
       ->check(CLI::Range(0, 65535));
   app.add_flag("--log", o.log, "print one line per call: <Service>.<Operation> <instance or none>");
+  app.add_flag("--demo-messages", o.demoMessages,
+               "write the demo variable 'Outdoor temperature' once a second, a message to the "
+               "message sessions each time");
+  // For tests: sessions that end without waiting a minute.
+  app.add_option("--session-expiry", o.sessionExpiry,
+                 "seconds without a poll after which a message session ends")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->group("");
 
   const char* faults = "Fault injection (for tests)";
   app.add_option("--inject-status", o.faults.status,
@@ -105,6 +117,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   Dispatcher dispatcher(*state);
+  dispatcher.sessions().setIdleLimit(
+      std::chrono::milliseconds(static_cast<int64_t>(options.sessionExpiry * 1000)));
+  std::optional<DemoMessages> demo;
+  if (options.demoMessages) demo.emplace(dispatcher.sessions());
   FaultInjection faults(options.faults);
   HttpServer server(dispatcher, faults, options.log);
 

@@ -1,5 +1,6 @@
 #include "json/JsonValues.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -227,7 +228,37 @@ uint8_t readEnum(const TypeInfo& type, const Json& j, const std::string& path) {
   expected(path, std::string("a member name of ") + type.name, j);
 }
 
+// The nesting depth of brackets outside strings; a text that is not JSON
+// gets some number here and fails in the parser.
+std::size_t nestingDepth(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
+
+Json parseJson(std::string_view text) {
+  if (nestingDepth(text) > kMaxJsonDepth)
+    throw ValueError("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  return Json::parse(text);
+}
 
 void readJson(const TypeInfo& type, const Json& j, void* slot, const std::string& path) {
   switch (type.kind) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
 
 #include "soap/TypeInfo.h"
 
@@ -40,6 +41,14 @@ using Slot = std::unique_ptr<void, SlotDeleter>;
 inline Slot makeSlot(const TypeInfo& type) {
   return Slot(type.newSlot(), SlotDeleter{&type});
 }
+
+// The deepest nesting of arrays and objects a JSON text may have: reading
+// and printing recurse once per level.
+constexpr std::size_t kMaxJsonDepth = 100;
+
+// Parses `text`. Fails with ValueError, before parsing, when it nests deeper
+// than kMaxJsonDepth, and with Json::parse_error when it is not JSON.
+Json parseJson(std::string_view text);
 
 // Replaces the slot's value. `path` names the value in error messages.
 void readJson(const TypeInfo& type, const Json& value, void* slot, const std::string& path);

@@ -26,6 +26,54 @@ void appendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+// Length of the well-formed UTF-8 sequence at the start of `s`, 0 when there
+// is none.
+std::size_t utf8Sequence(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t n;
+  unsigned char min = 0x80, max = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) min = 0xA0;  // overlong
+    if (lead == 0xED) max = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) min = 0x90;  // overlong
+    if (lead == 0xF4) max = 0x8F;  // beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (s.size() < n || byte(1) < min || byte(1) > max) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// Up to `maxChars` characters of `text` fit for a message: control
+// characters and bytes that are no UTF-8 written as \xNN.
+std::string printable(std::string_view text, std::size_t maxChars) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t chars = 0; !text.empty() && chars < maxChars; ++chars) {
+    const std::size_t n = utf8Sequence(text);
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (n == 0 || c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+      text.remove_prefix(1);
+    } else {
+      out.append(text.substr(0, n));
+      text.remove_prefix(n);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool hasContent(pugi::xml_node e) {
@@ -88,28 +136,14 @@ std::string_view singleText(pugi::xml_node e, bool emptyIsText) {
 }
 
 const char* hrefOf(pugi::xml_node e) {
-  // Looked up for every value read, so without a library string comparison
-  // per attribute.
-  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-    const char* n = a.name();
-    if (n[0] == 'h' && n[1] == 'r' && n[2] == 'e' && n[3] == 'f' && n[4] == 0) return a.value();
-  }
-  return "";
+  // Looked up for every value read: one call into the parser's own loop over
+  // the attributes costs less than stepping through them from here.
+  return e.attribute("href").value();
 }
 
-std::string parseErrorMessage(std::string_view bytes, const pugi::xml_parse_result& r) {
-  const std::size_t at = std::min<std::size_t>(r.offset, bytes.size());
-  const std::size_t line = std::count(bytes.begin(), bytes.begin() + at, '\n') + 1;
-  const std::size_t lineStart = at == 0 ? 0 : bytes.rfind('\n', at - 1) + 1;  // npos + 1 == 0
-  std::string_view source = bytes.substr(lineStart);
-  source = source.substr(0, source.find('\n'));
-  if (!source.empty() && source.back() == '\r') source.remove_suffix(1);
-  // The first 40 characters, not cutting a UTF-8 sequence.
-  std::size_t cut = 0;
-  for (std::size_t chars = 0; cut < source.size(); ++cut)
-    if ((static_cast<unsigned char>(source[cut]) & 0xC0) != 0x80 && ++chars > 40) break;
-  return std::string(r.description()) + "\r\n" + "Linie" + ": " + std::to_string(line) + "\r\n" +
-         std::string(source.substr(0, cut));
+std::string parseErrorMessage(const pugi::xml_parse_result& r, const SourceLine& line) {
+  return std::string(r.description()) + "\r\n" + "Linie" + ": " + std::to_string(line.number) +
+         "\r\n" + printable(line.text, 40);
 }
 
 }  // namespace pelvane::answer

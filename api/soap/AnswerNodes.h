@@ -6,14 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "soap/AnswerLines.h"
+
 namespace pelvane::answer {
 
 // The parser keeps an element's leading text in the element itself (its
 // value) instead of a child node: one node less per simple value. So an
 // element's content is its own text followed by its child nodes. Document
-// type declarations are neither kept nor processed.
-inline constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+// type declarations are kept as nodes, so that they can be refused, and are
+// never processed.
+inline constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single |
+                                          pugi::parse_embed_pcdata | pugi::parse_doctype;
 
 bool hasContent(pugi::xml_node element);
 pugi::xml_node firstElement(pugi::xml_node parent);
@@ -37,7 +40,7 @@ std::string_view singleText(pugi::xml_node element, bool emptyIsText);
 const char* hrefOf(pugi::xml_node element);
 
 // The parser's reason, "Linie", the line number and the first 40 characters of
-// the offending line.
-std::string parseErrorMessage(std::string_view bytes, const pugi::xml_parse_result& result);
+// the offending line, control characters and invalid UTF-8 escaped as \xNN.
+std::string parseErrorMessage(const pugi::xml_parse_result& result, const SourceLine& line);
 
 }  // namespace pelvane::answer

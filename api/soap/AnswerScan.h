@@ -1,21 +1,25 @@
-// A look at the raw answer before any document is built: answers nested deeper
-// than any real one, or carrying a document type declaration, are refused
-// before they cost a tree.
+// A look at the parsed answer before anything is read from it: answers nested
+// deeper than any real one, or carrying a document type declaration, are
+// refused. The parser builds and frees a tree without recursion, so a deep
+// tree costs no stack before it is refused here.
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <cstddef>
-#include <string_view>
 
 namespace pelvane {
 
 struct AnswerShape {
-  std::size_t elements = 0;  // start tags, empty-element tags included
+  std::size_t elements = 0;
 };
 
 // Fails with ESOAPDomConvertError for a document type declaration (SOAP
 // messages carry none, and entity declarations are how documents multiply
-// themselves) and for elements nested deeper than `maxDepth`. Malformed markup
-// is left to the parser.
-AnswerShape ScanAnswer(std::string_view bytes, std::size_t maxDepth);
+// themselves) and for elements nested deeper than `maxDepth`. Also given the
+// part of the tree parsed before a parse error, so that these refusals come
+// before the parser's complaint; `status` is the parser's verdict.
+AnswerShape CheckAnswer(pugi::xml_document& doc, pugi::xml_parse_status status,
+                        std::size_t maxDepth);
 
 }  // namespace pelvane

@@ -23,8 +23,7 @@ ArgRef argRef(const T& value) {
 // A record or date-time passed by pointer, const or not (a plain T* must not
 // fall through to the value overload and go out as nil).
 template <class T>
-  requires std::is_base_of_v<TRemotable, T>
-ArgRef argRef(T* object) {
+requires std::is_base_of_v<TRemotable, T> ArgRef argRef(T* object) {
   return {nullptr, object};
 }
 template <class T>

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "soap/AnswerEncoding.h"
+#include "soap/AnswerLines.h"
 #include "soap/AnswerNodes.h"
 #include "soap/AnswerScan.h"
 #include "soap/Convert.h"
@@ -25,7 +27,7 @@ using pugi::xml_node;
 using namespace answer;
 using xml::localName;
 
-// Element nesting accepted in an answer, checked before the tree is built.
+// Element nesting accepted in an answer, checked before anything is read.
 constexpr std::size_t kMaxDocumentDepth = 256;
 // Records, lists and variants inside each other, references followed included.
 constexpr std::size_t kMaxValueDepth = 128;
@@ -101,7 +103,7 @@ class AnswerReader {
   AnswerReader(const ServiceRegistration& service, const OperationInfo& op)
       : service_(service), op_(op), params_(op.params.size()), budget_(0) {}
 
-  void read(std::string_view bytes);
+  void read(std::string bytes);
   void commit(std::span<const ArgRef> args, void* result,
               std::vector<std::unique_ptr<TSOAPHeader>>& headers);
 
@@ -134,7 +136,7 @@ class AnswerReader {
     AnswerReader& r_;
   };
 
-  void parse(std::string_view bytes);
+  void parse(std::string bytes);
   IdEntry* target(std::string_view id);
   void readHeader(xml_node header);
   [[noreturn]] void readFault();
@@ -162,6 +164,7 @@ class AnswerReader {
   const ServiceRegistration& service_;
   const OperationInfo& op_;
 
+  std::string bytes_;  // the parsed tree's text lives here
   pugi::xml_document doc_;
   xml_node envelope_, body_, answer_;
   IdTable<IdEntry> ids_;
@@ -182,17 +185,24 @@ class AnswerReader {
   ValueBudget budget_;
 };
 
-void AnswerReader::parse(std::string_view bytes) {
-  const AnswerShape shape = ScanAnswer(bytes, kMaxDocumentDepth);
-  budget_ = ValueBudget(kValuesPerElement * shape.elements + kSharedValueAllowance);
+void AnswerReader::parse(std::string bytes) {
+  bytes_ = std::move(bytes);
+  ToUtf8(bytes_);
+  // The tree refers to the answer's bytes instead of a copy of them.
+  const AnswerLines lines(bytes_);
   const pugi::xml_parse_result r =
-      doc_.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+      lines.kept()
+          ? doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), kParseOptions,
+                                     pugi::encoding_utf8)
+          : doc_.load_buffer(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
+  const AnswerShape shape = CheckAnswer(doc_, r.status, kMaxDocumentDepth);
   if (r.status == pugi::status_no_document_element) throw invalidAnswer();
-  if (!r) throw EDOMParseError(parseErrorMessage(bytes, r));
+  if (!r) throw EDOMParseError(parseErrorMessage(r, lines.lineAt(r.offset)));
+  budget_ = ValueBudget(kValuesPerElement * shape.elements + kSharedValueAllowance);
 }
 
-void AnswerReader::read(std::string_view bytes) {
-  parse(bytes);
+void AnswerReader::read(std::string bytes) {
+  parse(std::move(bytes));
   envelope_ = doc_.document_element();
   const std::string_view ns = xml::elementNamespace(envelope_);
   const std::string_view local = localName(envelope_.name());
@@ -324,14 +334,16 @@ const TypeInfo* AnswerReader::registeredType(const xml::QName& name) {
 }
 
 const std::vector<AnswerReader::Property>& AnswerReader::propertiesOf(const TypeInfo& type) {
-  auto [it, added] = properties_.try_emplace(&type);
-  if (added)
+  // Not a structured binding: clang 14 cannot capture one in the lambda.
+  const auto inserted = properties_.try_emplace(&type);
+  std::vector<Property>& properties = inserted.first->second;
+  if (inserted.second)
     forEachProperty(type, [&](const TypeInfo& declaring, std::size_t i) {
       const TypeRegistration* reg = Registry::instance().type(declaring);
       const PropertyInfo& p = declaring.properties[i];
-      it->second.push_back({&p, reg ? std::string_view(reg->propertyXml[i]) : p.name});
+      properties.push_back({&p, reg ? std::string_view(reg->propertyXml[i]) : p.name});
     });
-  return it->second;
+  return properties;
 }
 
 // ---- headers and faults -----------------------------------------------------
@@ -677,12 +689,18 @@ void AnswerReader::commit(std::span<const ArgRef> args, void* result,
 
 }  // namespace
 
+void ReadAnswer(std::string answer, const ServiceRegistration& service, const OperationInfo& op,
+                std::span<const ArgRef> args, void* result,
+                std::vector<std::unique_ptr<TSOAPHeader>>& inboundHeaders) {
+  AnswerReader reader(service, op);
+  reader.read(std::move(answer));
+  reader.commit(args, result, inboundHeaders);
+}
+
 void ReadAnswer(std::string_view answer, const ServiceRegistration& service,
                 const OperationInfo& op, std::span<const ArgRef> args, void* result,
                 std::vector<std::unique_ptr<TSOAPHeader>>& inboundHeaders) {
-  AnswerReader reader(service, op);
-  reader.read(answer);
-  reader.commit(args, result, inboundHeaders);
+  ReadAnswer(std::string(answer), service, op, args, result, inboundHeaders);
 }
 
 }  // namespace pelvane

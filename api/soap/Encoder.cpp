@@ -286,6 +286,7 @@ void RequestWriter::writeList(Id parent, std::string_view name, const TypeInfo& 
   doc_.addAttribute(array, "SOAP-ENC:arrayType", itemType + '[' + std::to_string(count) + ']');
   auto* list = const_cast<void*>(slot);  // `at` serves reading and writing alike
   const bool objects = holdsObject(element);
+  doc_.reserveMore(count);
   for (std::size_t i = 0; i < count; ++i) {
     const void* item = type.at(list, i);
     writeValue(array, "item", element, item, objects ? element.getObject(item) : nullptr,

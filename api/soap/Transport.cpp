@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -42,6 +43,18 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
          });
+}
+
+// "120 s", "1.5 s": a time-out as the error texts name it.
+std::string Seconds(std::chrono::milliseconds timeout) {
+  std::string text = std::to_string(timeout.count() / 1000);
+  if (const auto ms = timeout.count() % 1000) {
+    char fraction[5];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms));
+    text += fraction;
+    while (text.back() == '0') text.pop_back();
+  }
+  return text + " s";
 }
 
 // What one call collects from libcurl's callbacks.
@@ -89,6 +102,7 @@ struct THTTPTransport::State {
   std::unique_ptr<CURLU, CurlFree> parsedURL;
   std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
   std::chrono::seconds receiveTimeout = kDefaultReceiveTimeout;
+  std::chrono::milliseconds callTimeout = kDefaultCallTimeout;
   std::size_t maxAnswer = kDefaultMaxAnswerSize;
   // The header lines of the last action; rebuilt only when the action changes.
   std::string headersAction;
@@ -105,7 +119,8 @@ struct THTTPTransport::State {
   void Drop();
   void ApplyLimits();
   curl_slist* Headers(const std::string& action);
-  [[noreturn]] void Fail(CURLcode rc, const Exchange& ex, const std::string& action) const;
+  [[noreturn]] void Fail(CURLcode rc, const Exchange& ex, const std::string& action,
+                         std::chrono::steady_clock::duration took) const;
 };
 
 CURL* THTTPTransport::State::Handle() {
@@ -176,6 +191,8 @@ void THTTPTransport::State::ApplyLimits() {
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(receiveTimeout.count()));
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswer));
+  // The other limits all restart with each byte; this one bounds the call.
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(callTimeout.count()));
 }
 
 curl_slist* THTTPTransport::State::Headers(const std::string& action) {
@@ -193,10 +210,16 @@ curl_slist* THTTPTransport::State::Headers(const std::string& action) {
   return headers.get();
 }
 
-void THTTPTransport::State::Fail(CURLcode rc, const Exchange& ex, const std::string& action) const {
-  const char* text = ex.answerTooLarge ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
-                     : error[0]        ? error
-                                       : curl_easy_strerror(rc);
+void THTTPTransport::State::Fail(CURLcode rc, const Exchange& ex, const std::string& action,
+                                 std::chrono::steady_clock::duration took) const {
+  // libcurl reports every time-out alike; the one that bounds the call is
+  // named by the deadline the caller set.
+  const bool deadline = rc == CURLE_OPERATION_TIMEDOUT && callTimeout.count() > 0 &&
+                        took >= callTimeout && !ex.answerTooLarge;
+  const std::string text = deadline            ? "No complete answer within " + Seconds(callTimeout)
+                           : ex.answerTooLarge ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
+                           : error[0]          ? error
+                                               : curl_easy_strerror(rc);
   throw ESOAPHTTPException(std::string(WithoutLineEnd(text)) + " - URL:" + url +
                            " - SOAPAction:" + action);
 }
@@ -235,6 +258,11 @@ void THTTPTransport::SetReceiveTimeout(std::chrono::seconds timeout) {
   state_->ApplyLimits();
 }
 
+void THTTPTransport::SetCallTimeout(std::chrono::milliseconds timeout) {
+  state_->callTimeout = timeout;
+  state_->ApplyLimits();
+}
+
 void THTTPTransport::SetMaxAnswerSize(std::size_t bytes) {
   state_->maxAnswer = bytes;
   state_->ApplyLimits();
@@ -255,11 +283,14 @@ std::string THTTPTransport::PostRequest(const std::string& soapAction, std::stri
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
   s.error[0] = '\0';
+  lastStatus_ = 0;
+  const auto start = std::chrono::steady_clock::now();
   try {
     const CURLcode rc = s.Perform(h);
-    if (rc != CURLE_OK) s.Fail(rc, ex, soapAction);
+    if (rc != CURLE_OK) s.Fail(rc, ex, soapAction, std::chrono::steady_clock::now() - start);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lastStatus_ = status;
     if (status >= 300 && status != 500)
       throw ESOAPHTTPException(
           ex.statusText + " (" + std::to_string(status) + ") - '" + s.url + "'", status);

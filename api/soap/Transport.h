@@ -26,22 +26,29 @@ class THTTPTransport {
   // status below 300 or exactly 500. Throws ESOAPHTTPException, or EAbort
   // when the TCallAbort that governs this thread aborts the call.
   std::string PostRequest(const std::string& soapAction, std::string_view request);
+  // The HTTP status of the last call's answer; 0 when no status line came.
+  long LastStatus() const { return lastStatus_; }
 
   // Limits that keep a dead or misbehaving server from blocking the caller
   // forever or exhausting memory. A call fails when connecting takes longer
   // than the connect time-out, when nothing moves for the receive time-out
-  // (noticed up to five seconds late), or when the answer body grows beyond
-  // the largest answer. A receive time-out of 0 turns that check off.
+  // (noticed up to five seconds late), when the whole call, connecting
+  // included, takes longer than the call time-out (a server that trickles
+  // its answer), or when the answer body grows beyond the largest answer.
+  // A receive or call time-out of 0 turns that check off.
   static constexpr std::chrono::milliseconds kDefaultConnectTimeout{60000};
   static constexpr std::chrono::seconds kDefaultReceiveTimeout{60};
+  static constexpr std::chrono::milliseconds kDefaultCallTimeout{120000};
   static constexpr std::size_t kDefaultMaxAnswerSize = std::size_t{256} << 20;
   void SetConnectTimeout(std::chrono::milliseconds timeout);
   void SetReceiveTimeout(std::chrono::seconds timeout);
+  void SetCallTimeout(std::chrono::milliseconds timeout);
   void SetMaxAnswerSize(std::size_t bytes);
 
  private:
   struct State;
   std::unique_ptr<State> state_;
+  long lastStatus_ = 0;
 };
 
 }  // namespace pelvane

@@ -4,6 +4,7 @@
 // not one per element.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,7 +35,12 @@ class XmlTree {
   std::optional<std::string_view> lookupPrefix(Id element, std::string_view ns) const;
   bool isPrefixBound(Id element, std::string_view prefix) const;
 
-  void reserve(std::size_t elements) { nodes_.reserve(elements); }
+  // Room for `more` elements besides those added, so that a long list grows
+  // the array once; growth stays geometric when many lists ask for little.
+  void reserveMore(std::size_t more) {
+    const std::size_t wanted = nodes_.size() + more;
+    if (wanted > nodes_.capacity()) nodes_.reserve(std::max(wanted, 2 * nodes_.capacity()));
+  }
 
   // The declaration `<?xml version="1.0"?>` and the root element, one element
   // per line, lines ended by CR LF, two spaces of indentation per level; an

@@ -167,3 +167,29 @@ TEST(JsonValues, ValuesThatDoNotFitAreRejectedWithTheirPlace) {
     }
   }
 }
+
+// Reading and printing recurse per level, so the depth is checked before a
+// text is parsed; brackets inside strings do not nest.
+TEST(JsonValues, NestingIsBoundedBeforeParsing) {
+  const auto nested = [](std::size_t depth, const std::string& inner = "") {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+  };
+  const std::string deepest = nested(kMaxJsonDepth);
+  Variant v;
+  readJson(typeOf<Variant>(), parseJson(deepest), &v, "v");
+  EXPECT_EQ(writeJson(typeOf<Variant>(), &v).dump(), deepest);
+  EXPECT_NO_THROW(parseJson(nested(kMaxJsonDepth - 1, R"({"a": "[[[[{{{{\"[[["})")));
+
+  for (const std::string& text :
+       {nested(kMaxJsonDepth + 1), nested(12000), std::string(12000, '['),
+        nested(kMaxJsonDepth, "{}"), "[" + nested(kMaxJsonDepth, "") + "\"]\"]"}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    try {
+      parseJson(text);
+      ADD_FAILURE() << "parsed";
+    } catch (const ValueError& e) {
+      EXPECT_STREQ(e.what(), "nested deeper than 100 levels");
+    }
+  }
+  EXPECT_THROW(parseJson("[1,"), Json::parse_error);
+}

@@ -180,6 +180,12 @@ TEST_F(CallCommand, EveryResultKindIsPrintedAsDeclared) {
       // The one record result that needs an existing object.
       if (target == "IIPSObjectManager.GetObject")
         args.push_back(std::string("ID=") + kQuillfernInstance);
+      // Session results need a session.
+      if (op["params"].size() == 1 && op["params"][0]["name"] == "SessionID") {
+        const CliRun start = call({"IIPSSOAPServer.StartSession"});
+        ASSERT_EQ(start.exitCode, 0) << start.err;
+        args.push_back("SessionID=" + start.out);
+      }
       const CliRun run = call(args);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       EXPECT_TRUE(printedAs(Json::parse(run.out), op["result"], typeList)) << run.out;

@@ -72,4 +72,12 @@ CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
   return runProgram(PELVANE_CLI, args, input);
 }
 
+std::string hostileInput(const std::string& name) {
+  std::ifstream file(std::string(PELVANE_TEST_DATA) + "/hostile/" + name, std::ios::binary);
+  if (!file) throw std::runtime_error("missing hostile input " + name);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
 }  // namespace pelvane::test

@@ -38,4 +38,7 @@ CliRun runProgram(const std::string& binary, const std::vector<std::string>& arg
 
 CliRun runCli(const std::vector<std::string>& args, const std::string& input = {});
 
+// The bytes of a hostile input kept under tests/cli/hostile/.
+std::string hostileInput(const std::string& name);
+
 }  // namespace pelvane::test

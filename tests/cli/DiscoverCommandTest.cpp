@@ -44,24 +44,36 @@ TEST(DiscoverCommand, FindsTheStandInAsTextAndAsJson) {
   EXPECT_EQ(Json::parse(json.out), Json::array({{{"host", "127.0.0.1"}, {"port", sim.port()}}}));
 }
 
-// A port is printed as a number only when it reads back as the same text.
-TEST(DiscoverCommand, JsonKeepsAnyOtherPortAsTheTextReceived) {
-  const uint16_t port = freeUdpPort();
-  const UdpProbe server("0.0.0.0", port);
-  const char* ports[] = {"3774", "0", "65535", "65536", "03774", "+80", "-1", " 80", "abc", ""};
-  std::thread answering([&] {
-    if (server.receive(10000) != "IPSSOAP:FND:") return;
-    for (const char* p : ports)
-      server.sendTo("127.0.0.1", port, "IPSSOAP:SRV:" + std::string(p) + ":");
-  });
-  const CliRun run = discover(port, {"--json"});
-  answering.join();
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const Json expected = Json::parse(R"([
-    {"host": "127.0.0.1", "port": 3774}, {"host": "127.0.0.1", "port": 0},
-    {"host": "127.0.0.1", "port": 65535}, {"host": "127.0.0.1", "port": "65536"},
-    {"host": "127.0.0.1", "port": "03774"}, {"host": "127.0.0.1", "port": "+80"},
-    {"host": "127.0.0.1", "port": "-1"}, {"host": "127.0.0.1", "port": " 80"},
-    {"host": "127.0.0.1", "port": "abc"}, {"host": "127.0.0.1", "port": ""}])");
-  EXPECT_EQ(Json::parse(run.out), expected);
+// Only a decimal port from 1 to 65535 makes an entry; anything else in the
+// answer, terminal escapes and forged lines included, never reaches the output.
+TEST(DiscoverCommand, HostileAnswersPrintNothingButValidServers) {
+  const std::string datagrams[] = {
+      pelvane::test::hostileInput("discovery_escape.bin"),
+      "IPSSOAP:SRV:0:",
+      "IPSSOAP:SRV:65536:",
+      "IPSSOAP:SRV:+80:",
+      "IPSSOAP:SRV:-1:",
+      "IPSSOAP:SRV: 80:",
+      "IPSSOAP:SRV:\xff\xfe:",
+      "IPSSOAP:SRV::",
+      "IPSSOAP:SRV:65535:",
+      "IPSSOAP:SRV:03774:",
+  };
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "json" : "text");
+    const uint16_t port = freeUdpPort();
+    const UdpProbe server("0.0.0.0", port);
+    std::thread answering([&] {
+      if (server.receive(10000) != "IPSSOAP:FND:") return;
+      for (const std::string& d : datagrams) server.sendTo("127.0.0.1", port, d);
+    });
+    const CliRun run = json ? discover(port, {"--json"}) : discover(port);
+    answering.join();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (json)
+      EXPECT_EQ(Json::parse(run.out), Json::parse(R"([{"host": "127.0.0.1", "port": 65535},
+                                                    {"host": "127.0.0.1", "port": 3774}])"));
+    else
+      EXPECT_EQ(run.out, "127.0.0.1:65535\n127.0.0.1:3774\n");
+  }
 }

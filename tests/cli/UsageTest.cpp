@@ -51,6 +51,9 @@ TEST(Usage, BadCommandLinesExitWithTwo) {
        "Parameter LSenderID: standard input is already read for another parameter",
        "1"},
       {{"discover", "--discovery-port", "0"}, "--discovery-port"},
+      {{call, "IIPSSimpleKernel.GetKernelVersion", "--timeout", "0"}, "--timeout"},
+      {{"--timeout", "soon", call, "IIPSSimpleKernel.GetKernelVersion"}, "--timeout"},
+      {{call, "IIPSSimpleKernel.GetKernelVersion", "--connect-timeout", "-1"}, "--connect-timeout"},
   };
   for (const Case& c : cases) {
     std::string joined;

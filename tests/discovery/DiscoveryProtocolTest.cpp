@@ -49,18 +49,29 @@ const ReadCase kReadCases[] = {
      {{"IPSSOAP:SRV:3773:", "192.168.1.20"}, {"IPSSOAP:SRV:3773:", "192.168.1.20"}},
      {"192.168.1.20:3773"},
      0},
-    {"EntryDifferingInLetterCaseIsPresent",
-     {"192.168.1.20:Abc"},
+    {"LeadingZerosNameTheSamePort",
+     {"192.168.1.20:3773"},
      0,
-     {{"IPSSOAP:SRV:aBC:", "192.168.1.20"}},
-     {"192.168.1.20:Abc"},
+     {{"IPSSOAP:SRV:003773:", "192.168.1.20"}},
+     {"192.168.1.20:3773"},
      0},
-    {"MissingLastColonGivesBareColon",
-     {},
+    {"MissingLastColonIsIgnored", {}, -1, {{"IPSSOAP:SRV:3773", "192.168.1.20"}}, {}, -1},
+    // An answer whose port is not one is ignored whole: no entry, no selection.
+    {"PortOtherThanDecimal1To65535IsIgnored",
+     {"10.0.0.1:3773"},
      -1,
-     {{"IPSSOAP:SRV:3773", "192.168.1.20"}},
-     {"192.168.1.20:"},
-     0},
+     {{"IPSSOAP:SRV:\x1b]0;owned\x07\x1b[2J3774\n10.6.6.6:6666:", "10.0.0.2"},
+      {"IPSSOAP:SRV:0:", "10.0.0.2"},
+      {"IPSSOAP:SRV:65536:", "10.0.0.2"},
+      {"IPSSOAP:SRV:+80:", "10.0.0.2"},
+      {"IPSSOAP:SRV:-80:", "10.0.0.2"},
+      {"IPSSOAP:SRV: 80:", "10.0.0.2"},
+      {"IPSSOAP:SRV:80 :", "10.0.0.2"},
+      {"IPSSOAP:SRV:0x50:", "10.0.0.2"},
+      {"IPSSOAP:SRV:1000000:", "10.0.0.2"},
+      {"IPSSOAP:SRV::", "10.0.0.2"}},
+     {"10.0.0.1:3773"},
+     -1},
     {"TextAfterThirdColonIgnored",
      {},
      -1,
@@ -129,6 +140,15 @@ TEST_P(DiscoveryUDPReadTest, UpdatesList) {
 
 INSTANTIATE_TEST_SUITE_P(Datagrams, DiscoveryUDPReadTest, testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadPortTest, TakesDecimalPortsOnly) {
+  const std::pair<std::string, uint16_t> cases[] = {
+      {"1", 1}, {"3774", 3774}, {"65535", 65535}, {"00080", 80},
+      {"0", 0}, {"65536", 0},   {"99999", 0},     {"000080", 0},
+      {"", 0},  {"+1", 0},      {"1e3", 0},       {"\xef\xbc\x91", 0},
+  };
+  for (const auto& [text, port] : cases) EXPECT_EQ(ReadPort(text), port) << text;
+}
 
 struct CutCase {
   std::string text;

@@ -26,18 +26,20 @@ Slot zeroValue(const TypeInfo& type) {
   return Slot(type.newSlot(), FreeSlot{&type});
 }
 
-// Arguments that name things the stand-in's demo tree has: numbers name the
-// script 12 ("Power saving" in the category 30001), texts that name, object
-// types say script.
-Slot argument(const ParamInfo& p) {
+// Arguments that name things the stand-in has: numbers name the script 12
+// ("Power saving" in the category 30001) or the variable 40001, texts that
+// name or the message session `session`, object types say script.
+Slot argument(const ParamInfo& p, const std::u16string& session) {
   Slot slot = zeroValue(*p.type);
   const std::string name = p.name;
   switch (p.type->kind) {
     case Kind::UShort:
-      *static_cast<uint16_t*>(slot.get()) = name == "ParentID" || name == "Parent" ? 30001 : 12;
+      *static_cast<uint16_t*>(slot.get()) = name == "ParentID" || name == "Parent" ? 30001
+                                            : name == "VariableID"                 ? 40001
+                                                                                   : 12;
       break;
     case Kind::String:
-      *static_cast<std::u16string*>(slot.get()) = u"Power saving";
+      *static_cast<std::u16string*>(slot.get()) = name == "SessionID" ? session : u"Power saving";
       break;
     case Kind::Enum:
       if (p.type == &typeOf<TIPSObjectType>()) *static_cast<uint8_t*>(slot.get()) = otScript;
@@ -89,6 +91,7 @@ TEST(Sweep, EveryOperationAnswersAValueOfItsDeclaredType) {
   ServerHost = sim.host();
   ServerPort = sim.port();
 
+  const std::u16string session = TIPSKernel().GetSOAPServer()->StartSession(ftExcludeFilter);
   std::size_t called = 0;
   for (const ServiceRegistration* service : Registry::instance().services()) {
     const bool module = !service->headers.empty();
@@ -103,7 +106,7 @@ TEST(Sweep, EveryOperationAnswersAValueOfItsDeclaredType) {
       std::vector<Slot> params;
       std::vector<ArgRef> args;
       for (const ParamInfo& p : op.params) {
-        params.push_back(argument(p));
+        params.push_back(argument(p, session));
         args.push_back({params.back().get(),
                         isObjectKind(*p.type) ? p.type->getObject(params.back().get()) : nullptr});
       }

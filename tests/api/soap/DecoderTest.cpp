@@ -47,6 +47,52 @@ TEST(DecoderRecords, SettingsByReferenceAndInPlaceAreTheSame) {
   }
 }
 
+// The settings fixture with another encoding in its declaration.
+std::string declaring(const std::string& encoding) {
+  std::string answer = answerFile("settings_inplace.xml");
+  const std::string utf8 = "encoding=\"utf-8\"";
+  return answer.replace(answer.find(utf8), utf8.size(), "encoding=\"" + encoding + "\"");
+}
+
+// The same answer in the encodings an answer may declare or mark with a byte
+// order mark: "Jörg" must come out the same from each.
+TEST(DecoderEncodings, DeclaredAndMarkedEncodingsReadTheSame) {
+  for (const char* file : {"settings_latin1.xml", "settings_utf16le.xml", "settings_utf16be.xml"}) {
+    SCOPED_TRACE(file);
+    expectFixtureSettings(decode<std::unique_ptr<TQuillfernSettings>>(
+                              "IIPSQuillfern", "GetSettings", answerFile(file))
+                              .get());
+  }
+  // Names are compared without letter case; US-ASCII is read as the UTF-8 it is.
+  for (const char* name : {"UTF-8", "us-ascii", "Latin1"}) {
+    SCOPED_TRACE(name);
+    const auto s = decode<std::unique_ptr<TQuillfernSettings>>("IIPSQuillfern", "GetSettings",
+                                                               declaring(name));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->User, std::string_view(name) == "Latin1" ? u"J\u00C3\u00B6rg" : u"Jörg");
+  }
+}
+
+TEST(DecoderEncodings, UnreadableEncodingsFailClearly) {
+  const struct {
+    const char* what;
+    std::string answer;
+    const char* message;
+  } cases[] = {
+      {"unknown name", answerFile("settings_unknown_encoding.xml"), "x-pelvane-7"},
+      {"odd UTF-16 length", std::string("\xFF\xFE<\0?\0x", 5), "UTF-16"},
+      {"lone UTF-16 surrogate", std::string("\xFE\xFF\xD8\x00\x00<", 6), "UTF-16"},
+      {"UTF-16 declared, written in 8 bits", declaring("UTF-16"), "UTF-16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string message = errorOf<EDOMParseError>([&] {
+      decode<std::unique_ptr<TQuillfernSettings>>("IIPSQuillfern", "GetSettings", c.answer);
+    });
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
 TEST(DecoderRecords, GetObjectsGivesTheItemsInItemOrder) {
   const auto objects =
       decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answerFile("getobjects_three.xml"));

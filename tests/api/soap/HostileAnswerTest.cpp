@@ -48,7 +48,20 @@ TEST(HostileAnswers, ExternalEntitiesReadNoFile) {
   std::filesystem::remove(secret);
 }
 
-TEST(HostileAnswers, DeepNestingFailsBeforeTheTreeIsBuilt) {
+TEST(HostileAnswers, DeclarationsAnywhereAreRefused) {
+  const std::string answer = envelope("<NS1:R xmlns:NS1=\"urn:t\"><return>x</return></NS1:R>");
+  const std::string dtd = "<!DOCTYPE R [<!ENTITY e \"e\">]>";
+  for (const std::string& hostile : {answer + dtd, replaced(answer, "<return>", "<return>" + dtd),
+                                     // Refused before the parser's complaint about the missing end.
+                                     dtd + answer.substr(0, answer.size() / 2)}) {
+    SCOPED_TRACE(hostile);
+    EXPECT_EQ(errorOf<ESOAPDomConvertError>(
+                  [&] { decode<std::u16string>("IIPSObjectManager", "GetName", hostile); }),
+              kNoDtd);
+  }
+}
+
+TEST(HostileAnswers, DeepNestingFailsBeforeAnythingIsRead) {
   for (const std::size_t depth : {100'000u, 300u}) {
     SCOPED_TRACE(depth);
     std::string nested;
@@ -144,6 +157,43 @@ TEST(HostileAnswers, TruncatedXmlIsAParseError) {
   });
   EXPECT_NE(message.find("\r\nLinie: "), std::string::npos) << message;
   EXPECT_TRUE(objects.empty());
+}
+
+// The parser rewrites bytes in place before it fails (names ended, line ends
+// and blanks in attribute values changed); the message quotes the line as it
+// was written, also when there are too many lines to keep and the answer is
+// parsed on a copy.
+TEST(HostileAnswers, ParseErrorQuotesTheLineAsWritten) {
+  for (const std::size_t filler : {0u, 2000u}) {
+    SCOPED_TRACE(filler);
+    std::string answer = "<?xml version=\"1.0\"?>\r\n<a\n b='x\ty'\r\n>t\r\nu&amp;v\n<c/>\n";
+    for (std::size_t i = 0; i < filler; ++i) answer += "<g>" + std::string(100, 'w') + "</g>\n";
+    answer += "<d e='1' <f>\r\n</a>";
+    const std::string message = errorOf<EDOMParseError>(
+        [&] { decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answer); });
+    EXPECT_NE(message.find("\r\nLinie: " + std::to_string(7 + filler) + "\r\n<d e='1' <f>"),
+              std::string::npos)
+        << message;
+  }
+}
+
+// The offending line is quoted in the message; bytes that would garble a log
+// or a terminal are written as \xNN, valid UTF-8 stays as it is.
+TEST(HostileAnswers, ParseErrorQuotesTheLineEscaped) {
+  const struct {
+    std::string answer;
+    const char* quoted;
+  } cases[] = {
+      {"<a>\x1B[2J\x07<\x01", "\r\n<a>\\x1B[2J\\x07<\\x01"},
+      {"<a>J\xF6rg\xC3<", "\r\n<a>J\\xF6rg\\xC3<"},
+      {"<a>\xED\xA0\x80 \xF0\x9F\x98\x80 \xC3\xB6<",
+       "\r\n<a>\\xED\\xA0\\x80 \xF0\x9F\x98\x80 \xC3\xB6<"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = errorOf<EDOMParseError>(
+        [&] { decode<TIPSObjects>("IIPSObjectManager", "GetObjects", c.answer); });
+    EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace pelvane::test {
 
@@ -75,6 +76,17 @@ void SendEndlessChunks(int fd, const TestHttpServer::Reply& reply) {
   if (!SendAll(fd, Head(reply) + "Transfer-Encoding: chunked\r\n\r\n")) return;
   const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
   while (SendAll(fd, chunk)) {
+  }
+}
+
+// Fast enough for any receive time-out, far too slow for a whole answer.
+void SendTrickle(int fd, const TestHttpServer::Reply& reply) {
+  if (!SendAll(fd,
+               Head(reply) + "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n"))
+    return;
+  for (char byte : reply.body) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!SendAll(fd, std::string_view(&byte, 1))) return;
   }
 }
 
@@ -172,6 +184,10 @@ void TestHttpServer::Serve(int fd, int connection) {
     if (reply.kind == Reply::Kind::EndlessChunked) {
       SendEndlessChunks(fd, reply);
       break;
+    }
+    if (reply.kind == Reply::Kind::Trickle) {
+      SendTrickle(fd, reply);
+      continue;
     }
     const std::string answer =
         Head(reply) + "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";

@@ -23,6 +23,7 @@ class TestHttpServer {
       Close,           // close the connection without answering
       Stall,           // answer nothing until the client gives up or the server stops
       EndlessChunked,  // status line and headers, then chunks without end
+      Trickle,         // status line and headers, then the body one byte every 200 ms
     };
     Kind kind = Kind::Answer;
     int status = 200;

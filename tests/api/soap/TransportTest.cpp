@@ -348,6 +348,21 @@ TEST_F(TransportTest, FailsWhenNothingArrivesForTheReceiveTimeout) {
   EXPECT_NE(requests[0].connection, requests[1].connection);
 }
 
+// Each byte comes well within the receive time-out; only the call's own
+// deadline ends a call whose answer never completes.
+TEST_F(TransportTest, TheCallTimeoutEndsATricklingAnswer) {
+  transport_.SetReceiveTimeout(std::chrono::seconds(1));
+  transport_.SetCallTimeout(std::chrono::milliseconds(1500));
+  server_.Enqueue({.kind = Reply::Kind::Trickle, .body = std::string(100, 'x')});
+  const ESOAPHTTPException error = CallFails(transport_);
+  EXPECT_EQ(error.what(), "No complete answer within 1.5 s" + TransportSuffix(url_));
+
+  // A trickle that ends well inside the deadline is an answer like any other.
+  transport_.SetCallTimeout(std::chrono::seconds(30));
+  server_.Enqueue({.kind = Reply::Kind::Trickle, .body = "<a/>"});
+  EXPECT_EQ(Call(), "<a/>");
+}
+
 TEST_F(TransportTest, AnAbortEndsTheStalledCallAndTheTransportGoesOn) {
   server_.Enqueue({.kind = Reply::Kind::Stall});
   TCallAbort abort;

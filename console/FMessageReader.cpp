@@ -1,0 +1,266 @@
+#include "FMessageReader.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "MessageText.h"
+#include "soap/Errors.h"
+#include "ui_FMessageReader.h"
+
+namespace pelvane {
+
+namespace {
+
+constexpr int kPollInterval = 1000;  // ms
+
+QString FilterText(const TMessageFilter& f) {
+  const auto any = [](int32_t value) {
+    return value == 0 ? QStringLiteral("any") : QString::number(value);
+  };
+  return QStringLiteral("Sender %1, message %2").arg(any(f.SenderID), any(f.Message_));
+}
+
+QString ErrorText(const std::exception& e) {
+  return QString::fromUtf8(e.what()).simplified();
+}
+
+}  // namespace
+
+TfrmMessageReader::TfrmMessageReader(QWidget* parent, int capacity)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TfrmMessageReader>()) {
+  ui_->setupUi(this);
+  // Excluding nothing shows everything: the reader starts with all messages.
+  ui_->CmbFilterType->setCurrentIndex(ftExcludeFilter);
+  setup_.FilterType = ftExcludeFilter;
+
+  model_ = new TMessageModel(this, capacity);
+  QTableView& grid = *ui_->GridMessages;
+  grid.setModel(model_);
+  grid.verticalHeader()->hide();
+  grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 4);
+  grid.horizontalHeader()->setStretchLastSection(true);
+  grid.setColumnWidth(TMessageModel::colTime, 160);
+  grid.setColumnWidth(TMessageModel::colSender, 180);
+  grid.setColumnWidth(TMessageModel::colMessage, 160);
+
+  waitBox_ = new QLabel(QString::fromLatin1(kWaitingText), this);
+  waitBox_->setObjectName(QStringLiteral("WaitBox"));
+  waitBox_->setFrameShape(QFrame::Box);
+  waitBox_->setAlignment(Qt::AlignCenter);
+  waitBox_->setAutoFillBackground(true);
+  waitBox_->setMargin(12);
+  waitBox_->hide();
+  PlaceWaitBox();
+
+  focusOrder_ = TFocusOrder({ui_->CmbFilterType, ui_->EdtSenderID, ui_->EdtMessage,
+                             ui_->BtnAddFilter, ui_->LBFilters, ui_->BtnRemoveFilter, ui_->BtnPause,
+                             ui_->BtnClear, ui_->BtnSave, &grid});
+
+  pollTimer_ = new QTimer(this);
+  pollTimer_->setObjectName(QStringLiteral("PollTimer"));
+  pollTimer_->setInterval(kPollInterval);
+  connect(pollTimer_, &QTimer::timeout, this, &TfrmMessageReader::PollTimer);
+  connect(ui_->BtnAddFilter, &QPushButton::clicked, this, &TfrmMessageReader::AddFilter);
+  connect(ui_->BtnRemoveFilter, &QPushButton::clicked, this, &TfrmMessageReader::RemoveFilter);
+  connect(ui_->CmbFilterType, &QComboBox::currentIndexChanged, this,
+          &TfrmMessageReader::FilterTypeChanged);
+  connect(ui_->BtnPause, &QPushButton::toggled, this, &TfrmMessageReader::PauseToggled);
+  connect(ui_->BtnClear, &QPushButton::clicked, this, [this] {
+    held_.clear();
+    model_->Clear();
+  });
+  connect(ui_->BtnSave, &QPushButton::clicked, this, &TfrmMessageReader::SaveClick);
+  // The newest row stays in sight unless the user scrolled away from it.
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+    QScrollBar& bar = *ui_->GridMessages->verticalScrollBar();
+    if (bar.value() >= bar.maximum() - 1) ui_->GridMessages->scrollToBottom();
+  });
+
+  // Proxies of its own: a proxy serves one call at a time, and the main
+  // window's run beside these.
+  const auto kernel = std::make_shared<TIPSKernel>();
+  server_ = kernel->GetSOAPServer();
+  objects_ = kernel->GetObjectManager();
+}
+
+TfrmMessageReader::~TfrmMessageReader() = default;
+
+void TfrmMessageReader::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  pollTimer_->start();
+  QTimer::singleShot(0, this, &TfrmMessageReader::PollTimer);
+}
+
+void TfrmMessageReader::closeEvent(QCloseEvent* event) {
+  // Polling ends at once, the call in flight with it.
+  pollTimer_->stop();
+  calls_.Abort();
+  QWidget::closeEvent(event);
+}
+
+void TfrmMessageReader::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceWaitBox();
+}
+
+bool TfrmMessageReader::focusNextPrevChild(bool next) {
+  return focusOrder_.Move(next);
+}
+
+void TfrmMessageReader::PollNow() {
+  PollTimer();
+}
+
+void TfrmMessageReader::PollTimer() {
+  if (calls_.Busy() || !isVisible()) return;  // a tick during a call is skipped
+  try {
+    Poll();
+    SetStatus({});
+  } catch (const EAbort&) {
+    return;  // closed meanwhile; the window may be gone
+  } catch (const std::exception& e) {
+    // One line, replaced by the next outcome: never a box a second.
+    suspect_ = true;
+    SetStatus(ErrorText(e));
+  }
+  emit Polled();
+}
+
+void TfrmMessageReader::Poll() {
+  if (sessionID_.empty() || newSession_) StartSession();
+  if (filtersApplied_ != filtersChanged_) {
+    const std::vector<TMessageFilter> filters = setup_.Filters;
+    const int version = filtersChanged_;
+    calls_.Run([server = server_, id = sessionID_, &filters] {
+      ReplaceSessionFilters(*server, id, filters);
+    });
+    filtersApplied_ = version;
+  }
+  TPollResult result = calls_.Run([server = server_, id = sessionID_, check = suspect_] {
+    return PollMessageSession(*server, id, check);
+  });
+  suspect_ = false;
+  if (result.sessionLost) {
+    sessionID_.clear();
+    restarting_ = true;
+    StartSession();
+    return;
+  }
+  NameSenders(result.messages);
+  std::vector<TMessageRow> rows;
+  rows.reserve(result.messages.size());
+  for (const auto& m : result.messages)
+    if (m) rows.push_back(MessageRow(*m, names_[m->SenderID]));
+  AddRows(std::move(rows));
+}
+
+void TfrmMessageReader::StartSession() {
+  const TSessionSetup setup = setup_;
+  // Changes made while the call runs are for the next tick.
+  newSession_ = false;
+  filtersApplied_ = filtersChanged_;
+  sessionID_.clear();
+  PlaceWaitBox();
+  waitBox_->show();
+  waitBox_->raise();
+  // The window may be gone when an aborted call returns.
+  struct Hide {
+    QPointer<QLabel> box;
+    ~Hide() {
+      if (box) box->hide();
+    }
+  } hide{waitBox_};
+  sessionID_ =
+      calls_.Run([server = server_, &setup] { return StartMessageSession(*server, setup); });
+  if (restarting_) AddRows({GapRow(QString::fromLatin1(kSessionRestarted))});
+  restarting_ = false;
+}
+
+void TfrmMessageReader::NameSenders(const TIPSMessages& messages) {
+  TIPSIDs unknown;
+  for (const auto& m : messages)
+    if (m && m->SenderID != 0 && !names_.contains(m->SenderID) &&
+        std::find(unknown.begin(), unknown.end(), m->SenderID) == unknown.end())
+      unknown.push_back(m->SenderID);
+  if (unknown.empty()) return;
+  try {
+    const TIPSObjects found =
+        calls_.Run([objects = objects_, &unknown] { return objects->GetObjects(unknown); });
+    for (const auto& o : found)
+      if (o) names_[o->ObjectID] = QString::fromStdU16String(o->ObjectName);
+  } catch (const ERemotableException&) {
+    // Some of them are not in the tree: they are shown by number.
+  }
+  for (uint16_t id : unknown) names_.try_emplace(id);
+}
+
+void TfrmMessageReader::AddRows(std::vector<TMessageRow> rows) {
+  if (!ui_->BtnPause->isChecked()) return model_->Append(std::move(rows));
+  std::move(rows.begin(), rows.end(), std::back_inserter(held_));
+  const auto excess = static_cast<std::ptrdiff_t>(held_.size()) - model_->Capacity();
+  if (excess > 0) held_.erase(held_.begin(), held_.begin() + excess);
+}
+
+void TfrmMessageReader::AddFilter() {
+  const TMessageFilter filter{ui_->EdtSenderID->value(), ui_->EdtMessage->value()};
+  if (std::find(setup_.Filters.begin(), setup_.Filters.end(), filter) != setup_.Filters.end())
+    return;
+  setup_.Filters.push_back(filter);
+  ui_->LBFilters->addItem(FilterText(filter));
+  ++filtersChanged_;
+  PollNow();
+}
+
+void TfrmMessageReader::RemoveFilter() {
+  const int row = ui_->LBFilters->currentRow();
+  if (row < 0) return;
+  setup_.Filters.erase(setup_.Filters.begin() + row);
+  delete ui_->LBFilters->takeItem(row);
+  ++filtersChanged_;
+  PollNow();
+}
+
+void TfrmMessageReader::FilterTypeChanged() {
+  setup_.FilterType = static_cast<TIPSFilterType>(ui_->CmbFilterType->currentIndex());
+  // The type is fixed for a session's life: a new one takes it.
+  newSession_ = true;
+  PollNow();
+}
+
+void TfrmMessageReader::PauseToggled(bool paused) {
+  ui_->BtnPause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+  if (paused) return;
+  model_->Append(std::move(held_));
+  held_.clear();
+}
+
+void TfrmMessageReader::SaveClick() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save messages"), {},
+                                                    QStringLiteral("CSV files (*.csv)"));
+  if (path.isEmpty()) return;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(model_->Csv().toUtf8()) < 0 || !file.commit())
+    SetStatus(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()));
+}
+
+void TfrmMessageReader::SetStatus(const QString& text) {
+  QLabel& status = *ui_->LblStatus;
+  status.setToolTip(text);
+  status.setText(status.fontMetrics().elidedText(text, Qt::ElideRight, status.width()));
+}
+
+void TfrmMessageReader::PlaceWaitBox() {
+  waitBox_->adjustSize();
+  waitBox_->move(rect().center() - waitBox_->rect().center());
+}
+
+}  // namespace pelvane

@@ -1,0 +1,95 @@
+#include "TraceModel.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace pelvane {
+
+namespace {
+
+QString TimeText(std::chrono::system_clock::time_point t) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch());
+  return QDateTime::fromMSecsSinceEpoch(ms.count()).toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+}  // namespace
+
+QString OutcomeText(const TTraceRecord& record) {
+  const QString error = QString::fromStdString(record.error);
+  switch (record.outcome) {
+    case TTraceRecord::Outcome::Result:
+      return QStringLiteral("Result");
+    case TTraceRecord::Outcome::Fault:
+      return QStringLiteral("SOAP fault: ") + error;
+    case TTraceRecord::Outcome::TransportError:
+      return QStringLiteral("Transport error: ") + error;
+    case TTraceRecord::Outcome::AnswerError:
+      return QStringLiteral("Unreadable answer: ") + error;
+  }
+  return error;
+}
+
+TTraceModel::TTraceModel(QObject* parent, int capacity)
+    : QAbstractTableModel(parent), capacity_(capacity) {}
+
+int TTraceModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(records_.size());
+}
+
+int TTraceModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : colOutcome + 1;
+}
+
+QVariant TTraceModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const TTraceRecord& r = records_[index.row()];
+  if (role == Qt::TextAlignmentRole && index.column() >= colDuration &&
+      index.column() <= colReceived)
+    return int(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return {};
+  const QLocale locale;
+  switch (index.column()) {
+    case colTime:
+      return TimeText(r.started);
+    case colOperation:
+      return QString::fromStdString(r.service + "." + r.operation);
+    case colDuration:
+      return locale.toString(r.duration.count() / 1000.0, 'f', 1) + QStringLiteral(" ms");
+    case colStatus:
+      return r.httpStatus ? QString::number(r.httpStatus) : QString();
+    case colSent:
+      return locale.toString(static_cast<qulonglong>(r.request.size()));
+    case colReceived:
+      return locale.toString(static_cast<qulonglong>(r.answer.size()));
+    case colOutcome:
+      return OutcomeText(r);
+  }
+  return {};
+}
+
+QVariant TTraceModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const kTitles[] = {"Time", "Operation", "Duration", "HTTP",
+                                        "Sent", "Received",  "Outcome"};
+  return section >= 0 && section <= colOutcome ? QString::fromLatin1(kTitles[section]) : QVariant();
+}
+
+void TTraceModel::Append(TTraceRecord record) {
+  if (static_cast<int>(records_.size()) >= capacity_) {
+    beginRemoveRows({}, 0, 0);
+    records_.pop_front();
+    endRemoveRows();
+  }
+  const int row = static_cast<int>(records_.size());
+  beginInsertRows({}, row, row);
+  records_.push_back(std::move(record));
+  endInsertRows();
+}
+
+void TTraceModel::Clear() {
+  beginResetModel();
+  records_.clear();
+  endResetModel();
+}
+
+}  // namespace pelvane

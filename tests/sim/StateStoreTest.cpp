@@ -1,0 +1,92 @@
+// The state file survives a stand-in killed while writing it: whatever moment
+// the kill hits, the file holds the old state or the new one, whole.
+#include "StateStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace pelvane::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Settings large enough that a write takes a while, in one letter throughout,
+// so that a mix of two writes shows.
+constexpr std::size_t kSenderSize = 4 << 20;
+
+std::string SenderOf(const fs::path& file) {
+  StateStore store(file, 0);
+  return store.modules().of(1).settings.at("Sender").get<std::string>();
+}
+
+class StateStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("pelvane-state-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = dir_ / "state.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(StateStoreTest, AKilledWriteLeavesTheOldOrTheNewStateWhole) {
+  {
+    StateStore store(file_, 0);
+    store.modules().of(1).settings["Sender"] = std::string(kSenderSize, 'a');
+    store.save();
+  }
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Writes again and again until killed, each time in the next letter.
+      StateStore store(file_, 0);
+      for (char letter = 'b';; letter = letter == 'z' ? 'b' : char(letter + 1)) {
+        store.modules().of(1).settings["Sender"] = std::string(kSenderSize, letter);
+        store.save();
+      }
+    }
+    // Kills at a different point of a write each round.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + 37 * round));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    std::string sender;
+    ASSERT_NO_THROW(sender = SenderOf(file_));
+    ASSERT_EQ(sender.size(), kSenderSize);
+    EXPECT_EQ(sender.find_first_not_of(sender[0]), std::string::npos);
+  }
+}
+
+TEST_F(StateStoreTest, ASavedStateLoadsAgainAndLeavesNoTemporaryFile) {
+  {
+    StateStore store(file_, 0);
+    store.modules().of(7).settings["Sender"] = "me@example.com";
+    store.save();
+    store.modules().of(7).settings["Sender"] = "you@example.com";
+    store.save();
+  }
+  StateStore loaded(file_, 0);
+  EXPECT_EQ(loaded.modules().of(7).settings.at("Sender"), "you@example.com");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::status(file_).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+}  // namespace
+}  // namespace pelvane::sim
