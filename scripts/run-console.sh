@@ -42,7 +42,8 @@ fi
 bash scripts/setup.sh
 
 log=$(mktemp)
-build/sim/pelvane-sim --port "$port" >"$log" 2>&1 &
+# Demo messages give the console's message reader something to show.
+build/sim/pelvane-sim --port "$port" --demo-messages >"$log" 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -f "$log"' EXIT
 
