@@ -213,9 +213,12 @@ curl_slist* THTTPTransport::State::Headers(const std::string& action) {
 void THTTPTransport::State::Fail(CURLcode rc, const Exchange& ex, const std::string& action,
                                  std::chrono::steady_clock::duration took) const {
   // libcurl reports every time-out alike; the one that bounds the call is
-  // named by the deadline the caller set.
+  // named by the deadline the caller set. libcurl rounds elapsed time up to
+  // whole milliseconds, so it may end the call a fraction before our clock
+  // reaches the deadline.
+  constexpr auto kClockSlack = std::chrono::milliseconds(10);
   const bool deadline = rc == CURLE_OPERATION_TIMEDOUT && callTimeout.count() > 0 &&
-                        took >= callTimeout && !ex.answerTooLarge;
+                        took + kClockSlack >= callTimeout && !ex.answerTooLarge;
   const std::string text = deadline            ? "No complete answer within " + Seconds(callTimeout)
                            : ex.answerTooLarge ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
                            : error[0]          ? error
