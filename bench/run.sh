@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release tree, runs them and prints one table:
+# Builds the benchmarks (preset "bench": Release with symbols, in build-bench/), runs them and prints one table:
 # measure, Pelvane, baseline, ratio, goal, held or missed. Exits 1 when a goal
 # judged on instruction counts is missed (wall-clock goals are shown, since
 # two cores shared with others make them a matter of the moment).
@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # gSOAP's code generator and library, for the peer decoder: benchmarks only.
-PELVANE_EXTRA_PACKAGES="gsoap libgsoap-dev" bash scripts/setup.sh build-release Release \
+PELVANE_EXTRA_PACKAGES="gsoap libgsoap-dev" bash scripts/setup.sh bench \
   codec_bench call_rate_bench close_latency_bench start_bench bare_window
 
 # Keep freed memory in the process between rounds: otherwise every round of
@@ -19,7 +19,7 @@ rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 for program in codec_bench call_rate_bench close_latency_bench start_bench; do
   echo "running $program ..." >&2
-  if ! build-release/bench/$program | grep '^ROW|' >>"$rows"; then
+  if ! build-bench/bench/$program | grep '^ROW|' >>"$rows"; then
     echo "ROW|$program|failed|-|-|-|MISSED|run" >>"$rows"
   fi
 done

@@ -15,8 +15,7 @@ declare -A dictionary=(
   [DiscoveryDatagramFuzz]=datagram [JsonArgumentFuzz]=json
 )
 
-CC=clang-14 CXX=clang++-14 PELVANE_CMAKE_ARGS="-DPELVANE_FUZZ=ON -DPELVANE_GUI=OFF" \
-  bash scripts/setup.sh build-fuzz RelWithDebInfo "${targets[@]}"
+bash scripts/setup.sh fuzz "${targets[@]}"
 
 # fuzz TARGET LIBFUZZER-OPTIONS...
 fuzz() {

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Takes the pictures of the tool windows ("Messages", "SOAP Messages") into
 # docs/, headless, against a stand-in started here.
-#   scripts/screenshots.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${1:-build}
+build_dir=build
 
-bash scripts/setup.sh "$build_dir" RelWithDebInfo pelvane-sim tool_window_screenshots
+bash scripts/setup.sh default pelvane-sim tool_window_screenshots
 
 log=$(mktemp)
 "$build_dir/sim/pelvane-sim" --port 0 --bind 127.0.0.1 --no-discovery --demo-messages >"$log" 2>&1 &

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only when some are missing),
 # then configures and builds. Used by both README commands and the benchmarks.
-#   scripts/setup.sh [BUILD_DIR [BUILD_TYPE [TARGET...]]]   (default: build RelWithDebInfo, all)
+#   scripts/setup.sh [PRESET [TARGET...]]   (default: the preset "default", all targets)
+# The presets (CMakePresets.json) name the build directories: default → build/,
+# release, asan, bench and fuzz → build-<preset>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,11 +32,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-build_dir=${1:-build}
-build_type=${2:-RelWithDebInfo}
-shift $(($# > 2 ? 2 : $#))
-if [[ ! -f $build_dir/build.ninja ]]; then
-  # PELVANE_CMAKE_ARGS: more options for a first configure (sanitizers, fuzzing).
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${PELVANE_CMAKE_ARGS:-}
-fi
-cmake --build "$build_dir" ${1:+--target "$@"}
+preset=${1:-default}
+shift $(($# > 0 ? 1 : 0))
+build_dir=build
+[[ $preset == default ]] || build_dir=build-$preset
+[[ -f $build_dir/build.ninja ]] || cmake --preset "$preset"
+cmake --build --preset "$preset" ${1:+--target "$@"}
