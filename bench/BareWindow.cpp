@@ -18,7 +18,8 @@ class Window : public QMainWindow {
     painted_ = true;
     std::printf("%.9f\n", pelvane::bench::Now());
     std::fflush(stdout);
-    QApplication::quit();
+    // Queued, so that the painted frame is flushed before the window goes.
+    QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
   }
 
  private:

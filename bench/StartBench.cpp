@@ -3,6 +3,10 @@
 // the first paint of an empty QMainWindow in a bare Qt Widgets program
 // (bare_window, beside this program). Both run as child processes, in turn;
 // each prints the time of its moment, the parent took the time of the spawn.
+// The console child is this program run with --console: it loads the same
+// libraries as `pelvane` and has as many symbols to bind at start (the test
+// helpers it links add none), and it runs the same opening, so it starts as
+// the console does without a hook in the product.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
