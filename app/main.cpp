@@ -17,12 +17,30 @@ bool RunConnectionWizard() {
   return pelvane::TfrmConnectionWizard().exec() == QDialog::Accepted;
 }
 
+constexpr char kHelp[] =
+    "Usage: pelvane [/localhost]\n"
+    "The desktop console for the Quillfern module of an automation server.\n"
+    "\n"
+    "Without an argument the connection wizard searches the LAN for servers, lets\n"
+    "you pick one or add one by hand, and proves it with a call before the main\n"
+    "window opens.\n"
+    "\n"
+    "Options:\n"
+    "  /localhost   talk to the server on this machine (port 3774), without the\n"
+    "               wizard\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the version and exit\n";
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Answered before the toolkit starts, so it works without a display.
+  // Answered before the toolkit starts, so they work without a display.
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("pelvane %s\n", PELVANE_VERSION);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
     return 0;
   }
   pelvane::TApplication app(argc, argv);

@@ -15,6 +15,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 valgrind fonts-dejavu-core
   clang-14 libclang-rt-14-dev
+  # The Debian package: its dependencies, man pages and icons, and its checks.
+  dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream
+  # Used only by the interoperability tests: other SOAP toolkits read the WSDL.
+  gsoap libgsoap-dev python3-suds libxml2-utils
 )
 # Callers may ask for more (the benchmarks: gSOAP, their peer decoder).
 read -ra extra <<<"${PELVANE_EXTRA_PACKAGES:-}"

@@ -1,27 +1,113 @@
-// Takes the README's pictures of the tool windows, headless, against a
-// stand-in given by its port: tool_window_screenshots PORT DIR.
-#include <QEventLoop>
+// Takes the README's pictures headless, against a stand-in it starts: the
+// connection wizard, every page of the main window and the two tool windows.
+//   window_screenshots DIR
+// Fails when a window does not come up, shows an error, or paints nothing.
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "Application.h"
+#include "ErrorBoxCapture.h"
+#include "FConnectionWizard.h"
+#include "FMain.h"
 #include "FMessageReader.h"
 #include "FSoapTrace.h"
+#include "SimProcess.h"
 #include "TraceModel.h"
 #include "UIPSKernel.h"
 #include "UIPSQuillfern.h"
+#include "discovery/UdpProbe.h"
 #include "soap/Errors.h"
 
 using namespace pelvane;
 
 namespace {
 
-void Run(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
+void Fail(const QString& why) {
+  throw std::runtime_error(why.toStdString());
+}
+
+// Waits for `done`; a window that is not there by then has not come up.
+template <class Done>
+void WaitFor(Done done, const char* what, int ms = 30000) {
+  if (!QTest::qWaitFor(done, ms)) Fail(QString("timed out waiting for ") + what);
+}
+
+// Any box a window opens (the standard error box or a warning) is a failure:
+// it is noted and closed, so that it cannot block the run.
+class BoxWatch {
+ public:
+  BoxWatch() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown_ << box->text();
+        box->close();
+      }
+    });
+    timer_.start(50);
+  }
+  void Check() const {
+    QStringList all = shown_;
+    for (const auto& box : errors_.boxes) all << box.text;
+    if (!all.isEmpty()) Fail("a window showed: " + all.join(" | "));
+  }
+
+ private:
+  ErrorBoxCapture errors_;
+  QStringList shown_;
+  QTimer timer_;
+};
+
+// A window that came up paints more than one colour.
+void Save(QWidget& window, const QString& path, const BoxWatch& boxes) {
+  QTest::qWait(100);
+  boxes.Check();
+  const QImage image = window.grab().toImage();
+  if (image.isNull()) Fail(path + ": nothing to grab");
+  const QRgb first = image.pixel(0, 0);
+  bool painted = false;
+  for (int y = 0; y < image.height() && !painted; ++y)
+    for (int x = 0; x < image.width() && !painted; ++x) painted = image.pixel(x, y) != first;
+  if (!painted) Fail(path + ": the window is blank");
+  if (!image.save(path)) Fail("cannot write " + path);
+  std::printf("%s\n", qPrintable(path));
+}
+
+// The wizard with the stand-in found by its search, kept to loopback.
+void Wizard(uint16_t discoveryPort, const QString& dir, const BoxWatch& boxes) {
+  TfrmConnectionWizard wizard(nullptr, discoveryPort, "127.255.255.255");
+  wizard.show();
+  auto& servers = *wizard.findChild<QComboBox*>("cboServers");
+  WaitFor([&] { return servers.count() > 0; }, "the wizard to list the stand-in", 10000);
+  Save(wizard, dir + "/wizard.png", boxes);
+}
+
+// Each page of the main window, named after its tab: "Mail Setup" is
+// main-mail-setup.png.
+void MainWindow(const QString& dir, const BoxWatch& boxes) {
+  TfrmMain main;
+  QSignalSpy opened(&main, &TfrmMain::OpeningEnded);
+  main.show();
+  WaitFor([&] { return opened.count() > 0; }, "the main window to open");
+  // The online clients arrive with the list's first refresh.
+  auto& clients = *main.findChild<QListWidget*>("LBClients");
+  WaitFor([&] { return clients.count() > 0; }, "the online clients to be listed", 10000);
+  auto& pages = *main.findChild<QTabWidget*>("PageControl1");
+  for (int page = 0; page < pages.count(); ++page) {
+    pages.setCurrentIndex(page);
+    const QString name = pages.tabText(page).remove('&').toLower().replace(' ', '-');
+    Save(main, dir + "/main-" + name + ".png", boxes);
+  }
 }
 
 uint16_t ModuleID(IIPSObjectManager& objects) {
@@ -45,9 +131,31 @@ void MakeCalls() {
   }
 }
 
-void Save(QWidget& form, const QString& path) {
-  if (!form.grab().save(path)) throw Exception("cannot write " + path.toStdString());
-  std::printf("%s\n", qPrintable(path));
+void ToolWindows(const QString& dir, const BoxWatch& boxes) {
+  TfrmSoapTrace trace;
+  trace.show();
+  MakeCalls();
+  auto& grid = *trace.findChild<QTableView*>("GridExchanges");
+  const auto selectSetSettings = [&] {
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+      if (grid.model()->index(row, TTraceModel::colOperation).data() ==
+          "IIPSQuillfern.SetSettings") {
+        grid.selectRow(row);
+        return true;
+      }
+    return false;
+  };
+  WaitFor(selectSetSettings, "the exchanges to be listed");
+  Save(trace, dir + "/soap-trace.png", boxes);
+  trace.close();
+
+  TfrmMessageReader reader;
+  reader.show();
+  QTest::qWait(1500);
+  MakeCalls();  // a "settings applied" among the demo's writes
+  QTest::qWait(3500);
+  Save(reader, dir + "/message-reader.png", boxes);
+  reader.close();
 }
 
 }  // namespace
@@ -55,32 +163,21 @@ void Save(QWidget& form, const QString& path) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PORT DIR\n", argv[0]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
     return 2;
   }
-  ServerHost = "127.0.0.1";
-  ServerPort = std::atoi(argv[1]);
-  const QString dir = QString::fromLocal8Bit(argv[2]);
+  const QString dir = QString::fromLocal8Bit(argv[1]);
   try {
-    TfrmSoapTrace trace;
-    trace.show();
-    MakeCalls();
-    Run(200);
-    auto& grid = *trace.findChild<QTableView*>("GridExchanges");
-    for (int row = 0; row < grid.model()->rowCount(); ++row)
-      if (grid.model()->index(row, TTraceModel::colOperation).data() == "IIPSQuillfern.SetSettings")
-        grid.selectRow(row);
-    Save(trace, dir + "/soap-trace.png");
-    trace.close();
-
-    TfrmMessageReader reader;
-    reader.show();
-    Run(1500);
-    MakeCalls();  // a "settings applied" among the demo's writes
-    Run(3500);
-    Save(reader, dir + "/message-reader.png");
-    reader.close();
+    const uint16_t discoveryPort = testing::freeUdpPort();
+    // Demo messages give the message reader something to list.
+    test::SimProcess sim({"--demo-messages", "--discovery-port", std::to_string(discoveryPort)});
+    ServerHost = sim.host();
+    ServerPort = sim.port();
+    BoxWatch boxes;
+    Wizard(discoveryPort, dir, boxes);
+    MainWindow(dir, boxes);
+    ToolWindows(dir, boxes);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
