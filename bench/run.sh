@@ -6,8 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# gSOAP's code generator and library, for the peer decoder: benchmarks only.
-PELVANE_EXTRA_PACKAGES="gsoap libgsoap-dev" bash scripts/setup.sh bench \
+bash scripts/setup.sh bench \
   codec_bench call_rate_bench close_latency_bench start_bench bare_window
 
 # Keep freed memory in the process between rounds: otherwise every round of

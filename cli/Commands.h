@@ -32,6 +32,7 @@ void addTypesCommand(CLI::App& app);
 void addCallCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> connection);
 void addDiscoverCommand(CLI::App& app);
 void addMessagesCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> connection);
+void addWsdlCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> connection);
 
 // A bad command line detected after parsing (unknown service, bad argument):
 // reported like CLI11's own errors, with the usage exit code.

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   pelvane::cli::addCallCommand(app, connection);
   pelvane::cli::addDiscoverCommand(app);
   pelvane::cli::addMessagesCommand(app, connection);
+  pelvane::cli::addWsdlCommand(app, connection);
 
   try {
     // Verbs stay optional for CLI11 so that an unknown one is named as such.

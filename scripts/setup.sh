@@ -17,12 +17,10 @@ packages=(
   clang-14 libclang-rt-14-dev
   # The Debian package: its dependencies, man pages and icons, and its checks.
   dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream
-  # Used only by the interoperability tests: other SOAP toolkits read the WSDL.
+  # Used only by the interoperability tests (other SOAP toolkits read the
+  # WSDL) and by the benchmarks (gSOAP's decoder is the peer of ours).
   gsoap libgsoap-dev python3-suds libxml2-utils
 )
-# Callers may ask for more (the benchmarks: gSOAP, their peer decoder).
-read -ra extra <<<"${PELVANE_EXTRA_PACKAGES:-}"
-packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

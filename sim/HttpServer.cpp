@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Connections.h"
+#include "WsdlRoute.h"
 
 namespace pelvane::sim {
 
@@ -37,6 +38,7 @@ HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log)
                [this](const httplib::Request& request, httplib::Response& response) {
                  serve(request, response);
                });
+  addWsdlRoutes(server_);
 }
 
 int HttpServer::bind(const std::string& host, int port) {

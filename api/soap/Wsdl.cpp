@@ -1,0 +1,301 @@
+#include "soap/Wsdl.h"
+
+#include <algorithm>
+#include <pugixml.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "soap/XmlNames.h"
+
+namespace pelvane {
+
+namespace {
+
+constexpr const char* kWsdlNs = "http://schemas.xmlsoap.org/wsdl/";
+constexpr const char* kSoapBindingNs = "http://schemas.xmlsoap.org/wsdl/soap/";
+constexpr const char* kHttpTransport = "http://schemas.xmlsoap.org/soap/http";
+const std::string kXsdNs(xml::kXsdNs);
+const std::string kEncodingNs(xml::kEncodingNs);
+
+bool isNamed(const TypeInfo& t) {
+  return t.kind == Kind::Record || t.kind == Kind::Enum || t.kind == Kind::List;
+}
+
+const TypeRegistration& registered(const TypeInfo& t) {
+  if (const TypeRegistration* reg = Registry::instance().type(t)) return *reg;
+  throw std::logic_error(std::string("type ") + t.name + " is not registered");
+}
+
+// A record's properties in the order they travel: its bases' first.
+template <class F>
+void forEachProperty(const TypeInfo& record, F&& f) {
+  if (record.base) forEachProperty(*record.base, f);
+  for (const PropertyInfo& p : record.properties) f(record, p);
+}
+
+// Values that may travel as xsi:nil.
+bool nillable(const TypeInfo& t) {
+  return t.kind == Kind::Record || t.kind == Kind::DateTime || t.kind == Kind::Variant;
+}
+
+class WsdlWriter {
+ public:
+  explicit WsdlWriter(const ServiceRegistration& service);
+  std::string write(std::string_view location);
+
+ private:
+  void use(const TypeInfo& t);
+  const std::string& prefixOf(const std::string& ns);
+  // "xsd:int", "ns1:TIPSObject": the qualified XML type of any kind.
+  std::string typeRef(const TypeInfo& t);
+
+  void writeSchemas(pugi::xml_node definitions);
+  void writeRecord(pugi::xml_node schema, const TypeRegistration& reg);
+  void writeList(pugi::xml_node schema, const TypeRegistration& reg);
+  void writeEnum(pugi::xml_node schema, const TypeRegistration& reg);
+  void writeMessages(pugi::xml_node definitions);
+  void writePortType(pugi::xml_node definitions);
+  void writeBinding(pugi::xml_node definitions);
+  void writeBody(pugi::xml_node parent);
+
+  const ServiceRegistration& service_;
+  std::vector<const TypeRegistration*> types_;
+  std::unordered_set<const TypeInfo*> seen_;
+  std::vector<std::pair<std::string, std::string>> prefixes_;  // (namespace, prefix)
+};
+
+WsdlWriter::WsdlWriter(const ServiceRegistration& service) : service_(service) {
+  for (const OperationInfo& op : service.service->operations) {
+    for (const ParamInfo& p : op.params) use(*p.type);
+    if (op.result) use(*op.result);
+  }
+  for (const HeaderRegistration& h : service.headers) use(*h.type);
+  prefixes_.emplace_back(service.ns, "tns");
+  for (const TypeRegistration* reg : types_) prefixOf(reg->xml.ns);
+  for (const HeaderRegistration& h : service.headers) prefixOf(h.xml.ns);
+}
+
+void WsdlWriter::use(const TypeInfo& t) {
+  if (!isNamed(t) || !seen_.insert(&t).second) return;
+  types_.push_back(&registered(t));
+  if (t.kind == Kind::List) use(*t.element);
+  if (t.kind == Kind::Record)
+    forEachProperty(t, [this](const TypeInfo&, const PropertyInfo& p) { use(*p.type); });
+}
+
+const std::string& WsdlWriter::prefixOf(const std::string& ns) {
+  for (const auto& [bound, prefix] : prefixes_)
+    if (bound == ns) return prefix;
+  prefixes_.emplace_back(ns, "ns" + std::to_string(prefixes_.size()));
+  return prefixes_.back().second;
+}
+
+std::string WsdlWriter::typeRef(const TypeInfo& t) {
+  if (isNamed(t)) {
+    const TypeRegistration& reg = registered(t);
+    return prefixOf(reg.xml.ns) + ':' + reg.xml.name;
+  }
+  // A variant says its own type on the wire; every other simple kind is
+  // named after its XML Schema type.
+  return t.kind == Kind::Variant ? "xsd:anyType" : std::string("xsd:") + t.name;
+}
+
+std::string WsdlWriter::write(std::string_view location) {
+  pugi::xml_document doc;
+  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "utf-8";
+
+  const std::string name = service_.service->name;
+  pugi::xml_node definitions = doc.append_child("wsdl:definitions");
+  definitions.append_attribute("name") = (name + "Service").c_str();
+  definitions.append_attribute("targetNamespace") = service_.ns.c_str();
+  definitions.append_attribute("xmlns:wsdl") = kWsdlNs;
+  definitions.append_attribute("xmlns:soap") = kSoapBindingNs;
+  definitions.append_attribute("xmlns:xsd") = kXsdNs.c_str();
+  definitions.append_attribute("xmlns:soapenc") = kEncodingNs.c_str();
+  for (const auto& [ns, prefix] : prefixes_)
+    definitions.append_attribute(("xmlns:" + prefix).c_str()) = ns.c_str();
+
+  writeSchemas(definitions);
+  writeMessages(definitions);
+  writePortType(definitions);
+  writeBinding(definitions);
+
+  pugi::xml_node port = definitions.append_child("wsdl:service");
+  port.append_attribute("name") = (name + "Service").c_str();
+  port = port.append_child("wsdl:port");
+  port.append_attribute("name") = (name + "Port").c_str();
+  port.append_attribute("binding") = ("tns:" + name + "Binding").c_str();
+  port.append_child("soap:address").append_attribute("location") = std::string(location).c_str();
+
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+void WsdlWriter::writeSchemas(pugi::xml_node definitions) {
+  pugi::xml_node types = definitions.append_child("wsdl:types");
+  std::vector<std::string> namespaces;
+  auto addNamespace = [&](const std::string& ns) {
+    if (std::find(namespaces.begin(), namespaces.end(), ns) == namespaces.end())
+      namespaces.push_back(ns);
+  };
+  for (const TypeRegistration* reg : types_) addNamespace(reg->xml.ns);
+  for (const HeaderRegistration& h : service_.headers) addNamespace(h.xml.ns);
+
+  for (const std::string& ns : namespaces) {
+    pugi::xml_node schema = types.append_child("xsd:schema");
+    schema.append_attribute("targetNamespace") = ns.c_str();
+    // Types refer to the encoding's array and to each other across namespaces.
+    schema.append_child("xsd:import").append_attribute("namespace") = kEncodingNs.c_str();
+    for (const std::string& other : namespaces)
+      if (other != ns)
+        schema.append_child("xsd:import").append_attribute("namespace") = other.c_str();
+    for (const TypeRegistration* reg : types_) {
+      if (reg->xml.ns != ns) continue;
+      switch (reg->type->kind) {
+        case Kind::Record:
+          writeRecord(schema, *reg);
+          break;
+        case Kind::List:
+          writeList(schema, *reg);
+          break;
+        default:
+          writeEnum(schema, *reg);
+      }
+    }
+    // A header travels as an element of its own name, not as a part of the call.
+    for (const HeaderRegistration& h : service_.headers) {
+      if (h.xml.ns != ns) continue;
+      pugi::xml_node element = schema.append_child("xsd:element");
+      element.append_attribute("name") = h.xml.name.c_str();
+      element.append_attribute("type") = typeRef(*h.type).c_str();
+    }
+  }
+}
+
+void WsdlWriter::writeRecord(pugi::xml_node schema, const TypeRegistration& reg) {
+  pugi::xml_node type = schema.append_child("xsd:complexType");
+  type.append_attribute("name") = reg.xml.name.c_str();
+  pugi::xml_node sequence = type.append_child("xsd:sequence");
+  forEachProperty(*reg.type, [&](const TypeInfo& owner, const PropertyInfo& p) {
+    pugi::xml_node element = sequence.append_child("xsd:element");
+    element.append_attribute("name") = Registry::instance().propertyXmlName(owner, p.name).c_str();
+    element.append_attribute("type") = typeRef(*p.type).c_str();
+    if (nillable(*p.type)) element.append_attribute("nillable") = "true";
+  });
+}
+
+void WsdlWriter::writeList(pugi::xml_node schema, const TypeRegistration& reg) {
+  pugi::xml_node type = schema.append_child("xsd:complexType");
+  type.append_attribute("name") = reg.xml.name.c_str();
+  pugi::xml_node restriction =
+      type.append_child("xsd:complexContent").append_child("xsd:restriction");
+  restriction.append_attribute("base") = "soapenc:Array";
+  pugi::xml_node attribute = restriction.append_child("xsd:attribute");
+  attribute.append_attribute("ref") = "soapenc:arrayType";
+  attribute.append_attribute("wsdl:arrayType") = (typeRef(*reg.type->element) + "[]").c_str();
+}
+
+void WsdlWriter::writeEnum(pugi::xml_node schema, const TypeRegistration& reg) {
+  pugi::xml_node type = schema.append_child("xsd:simpleType");
+  type.append_attribute("name") = reg.xml.name.c_str();
+  pugi::xml_node restriction = type.append_child("xsd:restriction");
+  restriction.append_attribute("base") = "xsd:string";
+  for (const char* member : reg.type->members)
+    restriction.append_child("xsd:enumeration").append_attribute("value") = member;
+}
+
+void WsdlWriter::writeMessages(pugi::xml_node definitions) {
+  auto part = [this](pugi::xml_node message, const std::string& name, const TypeInfo& type) {
+    pugi::xml_node p = message.append_child("wsdl:part");
+    p.append_attribute("name") = name.c_str();
+    p.append_attribute("type") = typeRef(type).c_str();
+  };
+  for (const OperationInfo& op : service_.service->operations) {
+    pugi::xml_node input = definitions.append_child("wsdl:message");
+    input.append_attribute("name") = (std::string(op.name) + "Request").c_str();
+    for (const ParamInfo& p : op.params)
+      part(input, Registry::paramXmlName(service_, op.name, p.name), *p.type);
+
+    pugi::xml_node output = definitions.append_child("wsdl:message");
+    output.append_attribute("name") = (std::string(op.name) + "Response").c_str();
+    if (op.result) part(output, kResultPartName, *op.result);
+    for (const ParamInfo& p : op.params)
+      if (p.inOut) part(output, Registry::paramXmlName(service_, op.name, p.name), *p.type);
+  }
+  for (const HeaderRegistration& h : service_.headers) {
+    pugi::xml_node message = definitions.append_child("wsdl:message");
+    message.append_attribute("name") = h.xml.name.c_str();
+    pugi::xml_node p = message.append_child("wsdl:part");
+    p.append_attribute("name") = h.xml.name.c_str();
+    p.append_attribute("element") = (prefixOf(h.xml.ns) + ':' + h.xml.name).c_str();
+  }
+}
+
+void WsdlWriter::writePortType(pugi::xml_node definitions) {
+  pugi::xml_node portType = definitions.append_child("wsdl:portType");
+  portType.append_attribute("name") = service_.service->name;
+  for (const OperationInfo& op : service_.service->operations) {
+    pugi::xml_node operation = portType.append_child("wsdl:operation");
+    operation.append_attribute("name") = op.name;
+    std::string order;
+    for (const ParamInfo& p : op.params)
+      order += (order.empty() ? "" : " ") + Registry::paramXmlName(service_, op.name, p.name);
+    if (!order.empty()) operation.append_attribute("parameterOrder") = order.c_str();
+    operation.append_child("wsdl:input").append_attribute("message") =
+        ("tns:" + std::string(op.name) + "Request").c_str();
+    operation.append_child("wsdl:output").append_attribute("message") =
+        ("tns:" + std::string(op.name) + "Response").c_str();
+  }
+}
+
+void WsdlWriter::writeBody(pugi::xml_node parent) {
+  pugi::xml_node body = parent.append_child("soap:body");
+  body.append_attribute("use") = "encoded";
+  body.append_attribute("encodingStyle") = kEncodingNs.c_str();
+  body.append_attribute("namespace") = service_.ns.c_str();
+}
+
+void WsdlWriter::writeBinding(pugi::xml_node definitions) {
+  const std::string name = service_.service->name;
+  pugi::xml_node binding = definitions.append_child("wsdl:binding");
+  binding.append_attribute("name") = (name + "Binding").c_str();
+  binding.append_attribute("type") = ("tns:" + name).c_str();
+  pugi::xml_node soapBinding = binding.append_child("soap:binding");
+  soapBinding.append_attribute("style") = "rpc";
+  soapBinding.append_attribute("transport") = kHttpTransport;
+
+  for (const OperationInfo& op : service_.service->operations) {
+    pugi::xml_node operation = binding.append_child("wsdl:operation");
+    operation.append_attribute("name") = op.name;
+    pugi::xml_node soapOperation = operation.append_child("soap:operation");
+    soapOperation.append_attribute("soapAction") = Registry::soapAction(service_, op.name).c_str();
+    soapOperation.append_attribute("style") = "rpc";
+
+    pugi::xml_node input = operation.append_child("wsdl:input");
+    writeBody(input);
+    // Module services learn the instance from the header of every call.
+    for (const HeaderRegistration& h : service_.headers) {
+      pugi::xml_node header = input.append_child("soap:header");
+      header.append_attribute("message") = ("tns:" + h.xml.name).c_str();
+      header.append_attribute("part") = h.xml.name.c_str();
+      header.append_attribute("use") = "encoded";
+      header.append_attribute("encodingStyle") = kEncodingNs.c_str();
+      header.append_attribute("namespace") = h.xml.ns.c_str();
+    }
+    writeBody(operation.append_child("wsdl:output"));
+  }
+}
+
+}  // namespace
+
+std::string BuildWsdl(const ServiceRegistration& service, std::string_view location) {
+  return WsdlWriter(service).write(location);
+}
+
+}  // namespace pelvane

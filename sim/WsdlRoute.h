@@ -1,0 +1,11 @@
+// GET /wsdl: an index of the services' WSDL documents; GET /wsdl/<Service>:
+// one document, its port at the address the request reached this server by.
+#pragma once
+
+#include <httplib.h>
+
+namespace pelvane::sim {
+
+void addWsdlRoutes(httplib::Server& server);
+
+}  // namespace pelvane::sim
