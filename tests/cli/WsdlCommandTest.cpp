@@ -1,7 +1,6 @@
 // `pelvane-cli wsdl`: one service's document on standard output with its
 // address, every service's as files, and the command lines it refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <pugixml.hpp>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "CliProcess.h"
+#include "TestDirectory.h"
 #include "soap/Registry.h"
 
 using pelvane::test::runCli;
@@ -37,11 +37,9 @@ Document parse(const std::string& text) {
 
 class WsdlCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pelvane-wsdl-cli-" + std::to_string(::getpid()));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  // Made by the command under test.
+  const pelvane::test::TestDirectory tmp_{"pelvane-wsdl-cli", false};
+  const fs::path& dir_ = tmp_.path();
 };
 
 }  // namespace

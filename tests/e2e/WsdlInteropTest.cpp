@@ -3,7 +3,6 @@
 // What they get back is checked against this library's own proxies.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "SimProcess.h"
+#include "TestDirectory.h"
 #include "UIPSKernel.h"
 #include "UIPSObjectManager.h"
 #include "UIPSQuillfern.h"
@@ -33,14 +33,9 @@ const fs::path kData = fs::path(PELVANE_TEST_DATA) / "wsdl";
 class WsdlInterop : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pelvane-interop-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     ServerHost = sim_.host();
     ServerPort = sim_.port();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string base() const { return "http://" + sim_.host() + ":" + std::to_string(sim_.port()); }
 
@@ -64,7 +59,8 @@ class WsdlInterop : public ::testing::Test {
   }
 
   test::SimProcess sim_;
-  fs::path dir_;
+  const test::TestDirectory tmp_{"pelvane-interop"};
+  const fs::path& dir_ = tmp_.path();
 };
 
 std::vector<std::string> lines(const std::string& text) {

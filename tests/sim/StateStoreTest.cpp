@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "TestDirectory.h"
+
 namespace pelvane::sim {
 namespace {
 
@@ -28,18 +30,9 @@ std::string SenderOf(const fs::path& file) {
 
 class StateStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pelvane-state-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    file_ = dir_ / "state.json";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
-  fs::path file_;
+  const test::TestDirectory tmp_{"pelvane-state"};
+  const fs::path& dir_ = tmp_.path();
+  const fs::path file_ = dir_ / "state.json";
 };
 
 TEST_F(StateStoreTest, AKilledWriteLeavesTheOldOrTheNewStateWhole) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDirectory.h"
 #include "cli/CliProcess.h"
 #include "soap/Registry.h"
 #include "soap/Wsdl.h"
@@ -32,14 +33,6 @@ void write(const fs::path& file, const std::string& text) {
 
 class WsdlSchema : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pelvane-wsdl-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Writes each schema part of `wsdl` as a file of its own, the namespaces in
   // scope declared on it and its imports pointing at the sibling files; then
   // a schema that imports them all and declares one element "check".
@@ -80,7 +73,8 @@ class WsdlSchema : public ::testing::Test {
     return dir_ / "all.xsd";
   }
 
-  fs::path dir_;
+  const test::TestDirectory tmp_{"pelvane-wsdl"};
+  const fs::path& dir_ = tmp_.path();
 };
 
 }  // namespace
