@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# The README's test command: set up, build and run every test.
-# The same tests built with ASan and UBSan (PELVANE_SANITIZE) and the fuzz
-# targets (PELVANE_FUZZ, scripts/fuzz.sh) build from their own options.
+# The README's test command: sets up, builds and runs every test; then the
+# same tests built with ASan and UBSan (all but the valgrind one, which
+# cannot run beside ASan); then each fuzz target briefly over its corpus.
+#   scripts/test.sh [CTEST-ARGS...]   arguments go to the first, plain run
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 "$@"
+
+bash scripts/setup.sh default
+ctest --preset default "$@"
+
+bash scripts/setup.sh asan
+ctest --preset asan
+
+bash scripts/fuzz.sh --regression

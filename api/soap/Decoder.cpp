@@ -260,7 +260,9 @@ AnswerReader::IdEntry* AnswerReader::target(std::string_view id) {
 
 // The element a value is read from: the one that its href names, or itself.
 xml_node AnswerReader::follow(xml_node e) {
-  return resolve(e, hrefOf(e), false).element;
+  // Most values are in place: they need no lookup.
+  const char* href = hrefOf(e);
+  return *href ? resolve(e, href, false).element : e;
 }
 
 // The same with the value's identifier, which records need; `href` is the
