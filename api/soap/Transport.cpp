@@ -49,7 +49,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 std::string Seconds(std::chrono::milliseconds timeout) {
   std::string text = std::to_string(timeout.count() / 1000);
   if (const auto ms = timeout.count() % 1000) {
-    char fraction[5];
+    char fraction[16];  // room for any int, so that no output can be cut
     std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(ms));
     text += fraction;
     while (text.back() == '0') text.pop_back();

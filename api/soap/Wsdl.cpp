@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "soap/Slots.h"
 #include "soap/XmlNames.h"
 
 namespace pelvane {
@@ -27,13 +28,6 @@ bool isNamed(const TypeInfo& t) {
 const TypeRegistration& registered(const TypeInfo& t) {
   if (const TypeRegistration* reg = Registry::instance().type(t)) return *reg;
   throw std::logic_error(std::string("type ") + t.name + " is not registered");
-}
-
-// A record's properties in the order they travel: its bases' first.
-template <class F>
-void forEachProperty(const TypeInfo& record, F&& f) {
-  if (record.base) forEachProperty(*record.base, f);
-  for (const PropertyInfo& p : record.properties) f(record, p);
 }
 
 // Values that may travel as xsi:nil.
@@ -83,7 +77,8 @@ void WsdlWriter::use(const TypeInfo& t) {
   types_.push_back(&registered(t));
   if (t.kind == Kind::List) use(*t.element);
   if (t.kind == Kind::Record)
-    forEachProperty(t, [this](const TypeInfo&, const PropertyInfo& p) { use(*p.type); });
+    forEachProperty(
+        t, [this](const TypeInfo& owner, std::size_t i) { use(*owner.properties[i].type); });
 }
 
 const std::string& WsdlWriter::prefixOf(const std::string& ns) {
@@ -182,7 +177,9 @@ void WsdlWriter::writeRecord(pugi::xml_node schema, const TypeRegistration& reg)
   pugi::xml_node type = schema.append_child("xsd:complexType");
   type.append_attribute("name") = reg.xml.name.c_str();
   pugi::xml_node sequence = type.append_child("xsd:sequence");
-  forEachProperty(*reg.type, [&](const TypeInfo& owner, const PropertyInfo& p) {
+  // In the order they travel: the bases' properties first.
+  forEachProperty(*reg.type, [&](const TypeInfo& owner, std::size_t i) {
+    const PropertyInfo& p = owner.properties[i];
     pugi::xml_node element = sequence.append_child("xsd:element");
     element.append_attribute("name") = Registry::instance().propertyXmlName(owner, p.name).c_str();
     element.append_attribute("type") = typeRef(*p.type).c_str();
