@@ -1,10 +1,16 @@
 // The baseline of the console's start: a bare Qt Widgets program that shows
 // one empty QMainWindow and, at its first paint, prints the CLOCK_MONOTONIC
 // time and ends.
+//   bare_window           the empty window
+//   bare_window --label   the same with one line of text in it: the least any
+//                         window that shows text pays (the font set-up that an
+//                         empty window never reaches)
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <cstdio>
+#include <cstring>
 
 #include "Measure.h"
 
@@ -31,6 +37,8 @@ class Window : public QMainWindow {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Window window;
+  if (argc == 2 && std::strcmp(argv[1], "--label") == 0)
+    window.setCentralWidget(new QLabel("25 is standard port for most hosts"));
   window.show();
   return app.exec();
 }

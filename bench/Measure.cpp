@@ -66,10 +66,11 @@ void CountedRun(const Case& c) {
 
 void Print(const Row& row) {
   // A ratio of measurements that failed (negative) holds nothing.
-  const bool held = row.ratio >= 0 && row.ratio <= row.goal;
-  std::printf("ROW|%s|%s|%s|%.2f|<= %.2f|%s|%s\n", row.measure.c_str(), row.pelvane.c_str(),
-              row.baseline.c_str(), row.ratio, row.goal, held ? "held" : "MISSED",
-              row.judgedOn.c_str());
+  const bool held = row.goal && row.ratio >= 0 && row.ratio <= *row.goal;
+  const std::string goal = row.goal ? Format("<= %.2f", *row.goal) : "-";
+  const char* verdict = !row.goal ? "info" : held ? "held" : "MISSED";
+  std::printf("ROW|%s|%s|%s|%.2f|%s|%s|%s\n", row.measure.c_str(), row.pelvane.c_str(),
+              row.baseline.c_str(), row.ratio, goal.c_str(), verdict, row.judgedOn.c_str());
   std::fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,14 @@ double Instructions(const std::string& self, const std::string& name);
 void CountedRun(const Case& c);
 
 // One line of the table. `ratio` is held against `goal` (at most); rows whose
-// measure is an instruction count decide bench/run.sh's exit code.
+// measure is an instruction count decide bench/run.sh's exit code. A row
+// without a goal is shown for what it explains ("info").
 struct Row {
   std::string measure;
   std::string pelvane;
   std::string baseline;
   double ratio;
-  double goal;
+  std::optional<double> goal;
   std::string judgedOn;  // "instructions", "wall median", "peak RSS", ...
 };
 

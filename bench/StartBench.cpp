@@ -1,8 +1,9 @@
 // How long the console takes from process start to the settings shown in its
 // window (TfrmMain::OpeningEnded), against a local pelvane-sim, set against
 // the first paint of an empty QMainWindow in a bare Qt Widgets program
-// (bare_window, beside this program). Both run as child processes, in turn;
-// each prints the time of its moment, the parent took the time of the spawn.
+// (bare_window, beside this program). A second row shows what one line of text
+// alone adds to that bare window. All run as child processes, in turn; each
+// prints the time of its moment, the parent took the time of the spawn.
 // The console child is this program run with --console: it loads the same
 // libraries as `pelvane` and has as many symbols to bind at start (the test
 // helpers it links add none), and it runs the same opening, so it starts as
@@ -83,16 +84,21 @@ int main(int argc, char** argv) {
   const std::string bare = std::filesystem::path(self).replace_filename("bare_window");
   const pelvane::test::SimProcess sim;
   const std::string port = std::to_string(sim.port());
-  std::vector<double> console, window;
+  std::vector<double> console, window, labelled;
   for (int i = 0; i <= kRounds; ++i) {
     const double c = Sample({self, "--console", sim.host(), port});
     const double b = Sample({bare});
+    const double l = Sample({bare, "--label"});
     if (i == 0) continue;  // warms the file cache
     console.push_back(c);
     window.push_back(b);
+    labelled.push_back(l);
   }
-  const double c = Median(console), b = Median(window);
-  Print({"Console start to settings shown vs bare QMainWindow first paint",
-         Format("%.1f ms", c * 1e3), Format("%.1f ms", b * 1e3), c / b, 1.5, "wall median"});
+  const double c = Median(console), b = Median(window), l = Median(labelled);
+  const auto ms = [](double seconds) { return Format("%.1f ms", seconds * 1e3); };
+  Print({"Console start to settings shown vs bare QMainWindow first paint", ms(c), ms(b), c / b,
+         1.5, "wall median"});
+  Print({"Bare QMainWindow with one text label vs the empty one, first paint", ms(l), ms(b), l / b,
+         std::nullopt, "wall median"});
   return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (preset "bench": Release with symbols, in build-bench/), runs them and prints one table:
-# measure, Pelvane, baseline, ratio, goal, held or missed. Exits 1 when a goal
-# judged on instruction counts is missed (wall-clock goals are shown, since
-# two cores shared with others make them a matter of the moment).
+# Builds the benchmarks (preset "bench": Release with symbols, in
+# build-bench/), runs them and prints one table: measure, Pelvane, baseline,
+# ratio, goal, held or missed ("info" for a row without a goal, shown for what
+# it explains). Exits 1 when a goal judged on instruction counts is missed
+# (wall-clock goals are shown, since two cores shared with others make them a
+# matter of the moment).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
