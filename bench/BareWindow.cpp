@@ -4,7 +4,7 @@
 //   bare_window           the empty window
 //   bare_window --label   the same with one line of text in it: the least any
 //                         window that shows text pays (the font set-up that an
-//                         empty window never reaches)
+//                         empty window does not reach before its first paint)
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
