@@ -125,11 +125,9 @@ void AnswerWriter::value(std::string& out, int depth, std::string_view name, con
     case Kind::Variant:
       return variant(out, depth, name, *static_cast<const Variant*>(slot));
     case Kind::DateTime: {
-      const std::string element =
-          context == Context::Property ? "xsd:" + std::string(name) : std::string(name);
       const auto* dt = static_cast<const TXSDateTime*>(type.getObject(slot));
-      if (!dt) return nilElement(out, depth, element);
-      return simpleElement(out, depth, element, "xsd:dateTime", dt->Text);
+      if (!dt) return nilElement(out, depth, name);
+      return simpleElement(out, depth, name, "xsd:dateTime", dt->Text);
     }
     default:
       return simpleElement(out, depth, name, typeName(type), simpleText(type, slot));

@@ -30,8 +30,9 @@ class AnswerWriter {
   static std::string fault(const SoapFault& fault);
 
  private:
-  // Where a value is written; records and date-times are named differently
-  // as properties of a record.
+  // Where a value is written: the multi-reference element of a record held
+  // by a property is named after the property. Accessors themselves are
+  // unqualified everywhere.
   enum class Context { Element, Property };
 
   const std::string& prefixOf(std::string_view ns);

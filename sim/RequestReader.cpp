@@ -30,15 +30,28 @@ RequestReader::RequestReader(std::string_view text) {
     part = child;
   }
   if (!body) throw SoapFault::client("The envelope holds no Body");
-  operationElement_ = body.first_child();
-  while (operationElement_ && operationElement_.type() != pugi::node_element)
-    operationElement_ = operationElement_.next_sibling();
-  if (!operationElement_) throw SoapFault::client("The Body holds no operation element");
+  operationElement_ = callElement(body);
   operation_ = elementName(operationElement_);
 
-  for (const pugi::xpath_node& n : envelope.select_nodes("//*[@id]"))
-    ids_.emplace(n.node().attribute("id").value(), n.node());
+  // One table for the whole envelope: a value may refer into the Header, the
+  // Body's top level or the inside of another value.
+  for (const pugi::xpath_node& n : envelope.select_nodes("//*[@id]")) {
+    const pugi::xml_attribute id = n.node().attribute("id");
+    if (!ids_.emplace(id.value(), n.node()).second)
+      throw SoapFault::client("The id '" + std::string(id.value()) +
+                              "' is given to more than one element");
+  }
   if (header) readHeader(header);
+}
+
+pugi::xml_node RequestReader::callElement(pugi::xml_node body) {
+  // Elements marked as no serialisation root are independent values that
+  // may stand before the call element as well as after it.
+  for (pugi::xml_node child : body.children())
+    if (child.type() == pugi::node_element &&
+        std::string_view(attribute(child, kEncodingNs, "root").value()) != "0")
+      return child;
+  throw SoapFault::client("The Body holds no operation element");
 }
 
 void RequestReader::readHeader(pugi::xml_node header) {

@@ -32,6 +32,8 @@ class RequestReader {
   void readParameter(std::string_view xmlName, const TypeInfo& type, void* slot);
 
  private:
+  // The first child of the Body not marked SOAP-ENC:root="0".
+  static pugi::xml_node callElement(pugi::xml_node body);
   void readHeader(pugi::xml_node header);
 
   pugi::xml_document document_;

@@ -201,9 +201,22 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
     const Place here{&place, "property", xmlName};
     std::size_t k = 0;
     while (k < children.size() && (used[k] || localName(children[k].name()) != xmlName)) ++k;
-    if (k == children.size()) throw SoapFault::client(here.describe() + " is missing");
+    // An omitted accessor sends the property's default value, which the new
+    // record already holds.
+    if (k == children.size()) continue;
     used[k] = true;
     read(children[k], *property.type, property.field(*record), here);
+  }
+  // With omission allowed, a misspelt or repeated property would otherwise
+  // vanish without a word.
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    if (used[k]) continue;
+    const std::string name(localName(children[k].name()));
+    const bool repeated = std::any_of(children.begin(), children.begin() + k,
+                                      [&](auto c) { return localName(c.name()) == name; });
+    throw SoapFault::client(
+        Place{&place, "property", name}.describe() +
+        (repeated ? " is given twice" : " is no property of " + typeText(xmlTypeOf(*cls))));
   }
   type.setObject(slot, std::move(record));
 }

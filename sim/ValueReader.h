@@ -1,9 +1,10 @@
 // Reads one value of any declared type from a request element into a slot,
 // following multi-reference values. Takes what SOAP encoding allows (no
 // xsi:type where the declaration fixes it, an array typed as its
-// declared list type) but is strict on purpose: a value that the client
-// wrote wrongly (missing property, wrong xsi:type, bad number, array count
-// that does not match) ends the call with a fault naming the place.
+// declared list type, a record property left out for its default value)
+// but is strict on purpose: a value that the client wrote wrongly (unknown
+// property, wrong xsi:type, bad number, array count that does not match)
+// ends the call with a fault naming the place.
 #pragma once
 
 #include <pugixml.hpp>

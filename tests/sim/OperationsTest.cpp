@@ -147,9 +147,12 @@ void expectWellTyped(const Answer& a, pugi::xml_node node, const TypeInfo& type,
       ASSERT_TRUE(record) << where << " refers to nothing";
       EXPECT_EQ(xsiType(record), std::pair(xml->ns, xml->name)) << where;
       const TypeRegistration* reg = Registry::instance().type(type);
-      for (std::size_t i = 0; i < type.properties.size(); ++i)
-        expectWellTyped(a, property(a, record, reg->propertyXml[i]), *type.properties[i].type,
-                        where + "." + reg->propertyXml[i]);
+      for (std::size_t i = 0; i < type.properties.size(); ++i) {
+        const std::string& name = reg->propertyXml[i];
+        // Unqualified, as the WSDL declares every property.
+        EXPECT_TRUE(record.child(name.c_str())) << where << "." << name << " is not unqualified";
+        expectWellTyped(a, property(a, record, name), *type.properties[i].type, where + "." + name);
+      }
       return;
     }
     case Kind::List: {
@@ -238,7 +241,9 @@ TEST(SimOperations, NestedRecordsAreMultiReferenceValuesToo) {
   EXPECT_EQ(std::string_view(value.name()).substr(std::string_view(value.name()).find(':') + 1),
             "VariableValue");
   EXPECT_EQ(xsiType(value), std::pair(std::string("urn:UIPSTypes"), std::string("TIPSVarValue")));
-  EXPECT_TRUE(variable.child("xsd:VariableUpdated")) << "date-time properties in the xsd prefix";
+  EXPECT_EQ(xsiType(variable.child("VariableUpdated")),
+            std::pair(std::string(kXsd), std::string("dateTime")))
+      << "date-time properties unqualified";
 }
 
 TEST(SimOperations, ExecuteScriptExHandsTheExecuteInfoBack) {

@@ -13,19 +13,25 @@
 
 using namespace pelvane::sim;
 using pelvane::test::envelope;
+using pelvane::test::envelopeOf;
 
 namespace {
 
 constexpr const char* kObjects = R"(xmlns:NS1="urn:UIPSTypes-IIPSObjectManager")";
 
-Outcome call(std::string_view service, std::string_view operation, const std::string& element,
-             std::optional<long> instance = {}) {
+// The whole request `text` handled by a fresh stand-in.
+Outcome post(std::string_view service, std::string_view operation, const std::string& text) {
   StateStore state(std::nullopt, 0);
   Dispatcher dispatcher(state);
   const auto* reg = pelvane::Registry::instance().serviceByName(service);
   const std::string action =
       reg ? "\"" + pelvane::Registry::soapAction(*reg, operation) + "\"" : std::string();
-  return dispatcher.handle(service, action, envelope(element, instance));
+  return dispatcher.handle(service, action, text);
+}
+
+Outcome call(std::string_view service, std::string_view operation, const std::string& element,
+             std::optional<long> instance = {}) {
+  return post(service, operation, envelope(element, instance));
 }
 
 std::string faultString(const Outcome& o) {
@@ -34,13 +40,13 @@ std::string faultString(const Outcome& o) {
   return doc.select_node("//faultstring").node().text().get();
 }
 
-// The operation's arguments as the stand-in reads them from `element`, as
-// JSON keyed by their XML names.
-std::string readArguments(std::string_view service, std::string_view operation,
-                          const std::string& element) {
+// The operation's arguments as the stand-in reads them from the request
+// `text`, as JSON keyed by their XML names.
+std::string readRequest(std::string_view service, std::string_view operation,
+                        const std::string& text) {
   const auto* reg = pelvane::Registry::instance().serviceByName(service);
   const pelvane::OperationInfo* op = reg->service->findOperation(operation);
-  RequestReader request(envelope(element));
+  RequestReader request(text);
   pelvane::json::Json arguments = pelvane::json::Json::object();
   for (const pelvane::ParamInfo& p : op->params) {
     const std::string name = pelvane::Registry::paramXmlName(*reg, op->name, p.name);
@@ -49,6 +55,11 @@ std::string readArguments(std::string_view service, std::string_view operation,
     arguments[name] = pelvane::json::writeJson(*p.type, value.get());
   }
   return arguments.dump();
+}
+
+std::string readArguments(std::string_view service, std::string_view operation,
+                          const std::string& element) {
+  return readRequest(service, operation, envelope(element));
 }
 
 TEST(SimRequestReading, EveryEncodedFormReadsAlike) {
@@ -189,28 +200,128 @@ TEST(SimRequestReading, WronglyWrittenValuesAreFaults) {
   }
 }
 
-TEST(SimRequestReading, RecordsMustCarryEveryProperty) {
+// A record may leave properties out: each is then its default value. What
+// it holds besides its properties is a fault, so a misspelt name is not
+// taken for an omission.
+TEST(SimRequestReading, OmittedPropertiesAreTheirDefaults) {
+  const std::string element = R"(
+<NS1:ExecuteTextEx xmlns:NS1="urn:UIPSTypes-IIPSScriptEngine">
+  <ScriptText>x</ScriptText><Sender>y</Sender><DoWait>1</DoWait><ExecuteInfo href="#1"/>
+</NS1:ExecuteTextEx>
+<NS2:TIPSExecuteInfo id="1" xsi:type="NS2:TIPSExecuteInfo" xmlns:NS2="urn:UIPSTypes">
+  <QueryString xsi:type="xsd:string">a=1</QueryString>
+</NS2:TIPSExecuteInfo>)";
+  EXPECT_EQ(
+      readArguments("IIPSScriptEngine", "ExecuteTextEx", element),
+      R"({"ScriptText":"x","Sender":"y","DoWait":true,"ExecuteInfo":{"RequestMethod":"rmGET",)"
+      R"("QueryString":"a=1","ServerVariables":[],"Cookies":"","ScriptResult":"",)"
+      R"("ScriptHeaders":[]}})");
+}
+
+TEST(SimRequestReading, RecordsHoldingWhatIsNoPropertyAreFaults) {
+  constexpr const char* kSettings =
+      R"(<NS3:TQuillfernSettings id="2" xsi:type="NS3:TQuillfernSettings" xmlns:NS3="urn:UIPSModuleTypes">)";
   struct Case {
-    std::string record;
+    std::string params;
+    std::string referenced;
     const char* fault;
   } cases[] = {
-      {R"(<NS3:TQuillfernSettings id="2" xsi:type="NS3:TQuillfernSettings" xmlns:NS3="urn:UIPSModuleTypes">
-          <Sender xsi:type="xsd:string"/><SMTPHost xsi:type="xsd:string"/>
-          <SMTPPort xsi:type="xsd:int">25</SMTPPort></NS3:TQuillfernSettings>)",
-       "property 'User' of parameter 'Settings' is missing"},
-      {R"(<NS3:TIPSObject id="2" xsi:type="NS3:TIPSObject" xmlns:NS3="urn:UIPSTypes"/>)",
+      {R"(<Settings href="#2"/>)",
+       kSettings +
+           std::string(R"(<Sender/><Usr/><SMTPPort>25</SMTPPort></NS3:TQuillfernSettings>)"),
+       "property 'Usr' of parameter 'Settings' is no property of "
+       "urn:UIPSModuleTypes:TQuillfernSettings"},
+      {R"(<Settings href="#2"/>)",
+       kSettings +
+           std::string(
+               R"(<User>a</User><SMTPPort>25</SMTPPort><User>b</User></NS3:TQuillfernSettings>)"),
+       "property 'User' of parameter 'Settings' is given twice"},
+      {R"(<Settings href="#2"/>)",
+       R"(<NS3:TIPSObject id="2" xsi:type="NS3:TIPSObject" xmlns:NS3="urn:UIPSTypes"/>)",
        "parameter 'Settings' has xsi:type urn:UIPSTypes:TIPSObject, expected "
        "urn:UIPSModuleTypes:TQuillfernSettings"},
-      {R"(<NS3:TQuillfernSettings id="3" xsi:type="NS3:TQuillfernSettings" xmlns:NS3="urn:UIPSModuleTypes"/>)",
+      {R"(<Settings href="#2"/>)",
+       R"(<NS3:TQuillfernSettings id="3" xsi:type="NS3:TQuillfernSettings" xmlns:NS3="urn:UIPSModuleTypes"/>)",
        "parameter 'Settings' refers to '#2', which names no element"},
+      // Only a record's properties may be left out, never a parameter.
+      {"", kSettings + std::string("</NS3:TQuillfernSettings>"), "parameter 'Settings' is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
     const Outcome o = call("IIPSQuillfern", "SetSettings",
-                           R"(<NS2:SetSettings xmlns:NS2="urn:UIPSModuleTypes-IIPSQuillfern">)"
-                           R"(<Settings href="#2"/></NS2:SetSettings>)" +
-                               c.record,
+                           R"(<NS2:SetSettings xmlns:NS2="urn:UIPSModuleTypes-IIPSQuillfern">)" +
+                               c.params + "</NS2:SetSettings>" + c.referenced,
                            23456);
+    EXPECT_EQ(o.status, 500);
+    EXPECT_EQ(faultString(o), c.fault);
+  }
+}
+
+// The call element is the first Body child not marked SOAP-ENC:root="0";
+// references find their element anywhere in the envelope.
+TEST(SimRequestReading, IndependentValuesStandAnywhereInTheEnvelope) {
+  constexpr const char* kByName = R"({"Name":"Home","ParentID":0,"ObjectType":"otCategory"})";
+  auto byName = [](std::string_view attributes) {
+    return "<NS1:GetObjectIDByNameEx " + std::string(kObjects) + std::string(attributes) +
+           R"(><Name href="#n"/><ParentID>0</ParentID><ObjectType>otCategory</ObjectType>)"
+           "</NS1:GetObjectIDByNameEx>";
+  };
+  const std::string settings =
+      R"(<NS1:GetSettings xmlns:NS1="urn:UIPSModuleTypes-IIPSQuillfern"/>)";
+  struct Case {
+    const char* form;
+    std::string header;
+    std::string body;
+    std::string service = "IIPSObjectManager";
+    std::string operation = "GetObjectIDByNameEx";
+    const char* arguments = kByName;
+    std::optional<int32_t> instance = std::nullopt;
+  } cases[] = {
+      {"value before the call element", "",
+       R"(<v id="n" SOAP-ENC:root="0" xsi:type="xsd:string">Home</v>)" + byName("")},
+      {"call element marked as a root", "",
+       R"(<v SOAP-ENC:root="0" id="n">Home</v>)" + byName(R"( SOAP-ENC:root="1")")},
+      {"value nested in another independent value", "",
+       byName("") + R"(<w SOAP-ENC:root="0"><x><v id="n">Home</v></x></w>)"},
+      {"parameter refers into the Header", R"(<v id="n" xsi:type="xsd:string">Home</v>)",
+       byName("")},
+      {"header refers to a value before the call element",
+       R"(<NSH:TIDHeader xsi:type="NSH:TIDHeader"><ID href="#i"/></NSH:TIDHeader>)",
+       R"(<i id="i" SOAP-ENC:root="0" xsi:type="xsd:int">23456</i>)" + settings, "IIPSQuillfern",
+       "GetSettings", "{}", 23456},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string text = envelopeOf(c.header, c.body);
+    EXPECT_EQ(readRequest(c.service, c.operation, text), c.arguments);
+    EXPECT_EQ(RequestReader(text).instanceHeader(), c.instance);
+  }
+}
+
+TEST(SimRequestReading, IdsGivenTwiceAndReferencesToNothingAreFaults) {
+  const std::string byName = "<NS1:GetObjectIDByNameEx " + std::string(kObjects) +
+                             R"(><Name href="#n"/><ParentID>0</ParentID>)"
+                             "<ObjectType>otCategory</ObjectType></NS1:GetObjectIDByNameEx>";
+  struct Case {
+    std::string header;
+    std::string body;
+    const char* fault;
+  } cases[] = {
+      {"", byName + R"(<v id="n">Home</v><v id="n">Away</v>)",
+       "The id 'n' is given to more than one element"},
+      {R"(<v id="n">Home</v>)", byName + R"(<w><v id="n">Away</v></w>)",
+       "The id 'n' is given to more than one element"},
+      {R"(<NSH:TIDHeader xsi:type="NSH:TIDHeader"><ID href="#gone"/></NSH:TIDHeader>)",
+       byName + R"(<v id="n">Home</v>)",
+       "property 'ID' of header 'TIDHeader' refers to '#gone', which names no element"},
+      {"", R"(<v id="n" SOAP-ENC:root="0">Home</v>)", "The Body holds no operation element"},
+      // Without the mark, the value in front is taken for the call.
+      {"", R"(<v id="n">Home</v>)" + byName, "Operation 'v' is not known to IIPSObjectManager"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const Outcome o =
+        post("IIPSObjectManager", "GetObjectIDByNameEx", envelopeOf(c.header, c.body));
     EXPECT_EQ(o.status, 500);
     EXPECT_EQ(faultString(o), c.fault);
   }

@@ -15,23 +15,31 @@ std::string_view localName(std::string_view name) {
 
 }  // namespace
 
-std::string envelope(std::string_view operationElement, std::optional<long> instance) {
+std::string envelopeOf(std::string_view headerEntries, std::string_view bodyContent) {
   std::string out =
       "<?xml version=\"1.0\"?>\r\n"
       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
       "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\r\n";
-  if (instance)
+  if (!headerEntries.empty()) {
     out +=
         "<SOAP-ENV:Header SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" "
-        "xmlns:NSH=\"urn:UIPSModuleTypes\"><NSH:TIDHeader xsi:type=\"NSH:TIDHeader\">"
-        "<ID xsi:type=\"xsd:int\">" +
-        std::to_string(*instance) + "</ID></NSH:TIDHeader></SOAP-ENV:Header>\r\n";
+        "xmlns:NSH=\"urn:UIPSModuleTypes\">";
+    out += headerEntries;
+    out += "</SOAP-ENV:Header>\r\n";
+  }
   out += "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">";
-  out += operationElement;
+  out += bodyContent;
   out += "</SOAP-ENV:Body>\r\n</SOAP-ENV:Envelope>\r\n";
   return out;
+}
+
+std::string envelope(std::string_view operationElement, std::optional<long> instance) {
+  if (!instance) return envelopeOf({}, operationElement);
+  return envelopeOf("<NSH:TIDHeader xsi:type=\"NSH:TIDHeader\"><ID xsi:type=\"xsd:int\">" +
+                        std::to_string(*instance) + "</ID></NSH:TIDHeader>",
+                    operationElement);
 }
 
 pugi::xml_node Answer::body() const {

@@ -22,6 +22,9 @@ inline constexpr std::string_view kSoapEnc = "http://schemas.xmlsoap.org/soap/en
 // A whole request: the envelope with its four namespace declarations around
 // the operation element, with a TIDHeader carrying `instance` when given.
 std::string envelope(std::string_view operationElement, std::optional<long> instance = {});
+// The same around the given Header and Body content; no Header when
+// `headerEntries` is empty.
+std::string envelopeOf(std::string_view headerEntries, std::string_view bodyContent);
 
 struct Answer {
   int status = 0;  // 0 when no HTTP answer came
