@@ -1,6 +1,5 @@
 #include "CallRunner.h"
 
-#include <QApplication>
 #include <QEventLoop>
 
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "WaitCursor.h"
 #include "soap/CallAbort.h"
 #include "soap/Errors.h"
 
@@ -27,25 +27,6 @@ struct TCallRunner::Flight {
   }
 };
 
-namespace {
-
-class TWaitCursor {
- public:
-  explicit TWaitCursor(bool show) : shown_(show) {
-    if (shown_) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TWaitCursor() {
-    if (shown_) QApplication::restoreOverrideCursor();
-  }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-
- private:
-  bool shown_;
-};
-
-}  // namespace
-
 TCallRunner::~TCallRunner() {
   if (!current_) return;
   current_->runner = nullptr;
@@ -58,7 +39,12 @@ void TCallRunner::Abort() {
 }
 
 void TCallRunner::Execute(const std::function<void()>& work) {
-  if (current_) throw std::logic_error("a remote call is already in flight");
+  if (current_) {
+    if (!current_->abort.Aborted()) throw std::logic_error("a remote call is already in flight");
+    // The aborted call ends at once; its proxy is not used by two threads.
+    current_->Join();
+    current_->runner = nullptr;
+  }
   const auto flight = std::make_shared<Flight>();
   flight->runner = this;
   current_ = flight;

@@ -30,7 +30,9 @@ class TCallRunner {
 
   // Makes `call` on a worker thread (under the wait cursor) and returns its
   // result, or throws what it threw. Throws EAbort when the call was aborted
-  // or the application is quitting. Only one call runs at a time.
+  // or the application is quitting. Only one call runs at a time: a call may
+  // start while an aborted one still waits further down the stack, and then
+  // goes out once that one's worker has ended.
   template <class Call>
   std::invoke_result_t<Call&> Run(Call&& call) {
     using Result = std::invoke_result_t<Call&>;

@@ -33,19 +33,30 @@ ErrorBoxFunction SetErrorBox(ErrorBoxFunction box) {
   return previous;
 }
 
-void ShowException(std::exception_ptr error, QWidget* parent) noexcept {
-  QString message;
+QString ErrorMessage(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());  // our messages are UTF-8
+  } catch (...) {
+    return QStringLiteral("Unknown error");
+  }
+}
+
+bool IsSilent(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const EAbort&) {
-    return;
-  } catch (const std::exception& e) {
-    message = QString::fromUtf8(e.what());  // our messages are UTF-8
+    return true;
   } catch (...) {
-    message = QStringLiteral("Unknown error");
+    return false;
   }
+}
+
+void ShowException(std::exception_ptr error, QWidget* parent) noexcept {
+  if (IsSilent(error)) return;
   try {
-    CurrentBox()(parent, QApplication::applicationDisplayName(), ErrorBoxText(message));
+    CurrentBox()(parent, QApplication::applicationDisplayName(), ErrorBoxText(ErrorMessage(error)));
   } catch (...) {
     // Nothing is left to report a failing box with.
   }

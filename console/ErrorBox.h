@@ -25,6 +25,12 @@ using ErrorBoxFunction =
 // the standard box.
 ErrorBoxFunction SetErrorBox(ErrorBoxFunction box);
 
+// The text of an error as the box shows it, its "." not yet added.
+QString ErrorMessage(std::exception_ptr error);
+
+// Whether the error is a silent cancellation, which no box reports.
+bool IsSilent(std::exception_ptr error);
+
 // Reports an error that escaped a handler: the box with the error's text and
 // the application title as caption, over `parent`; a silent cancellation
 // shows nothing.

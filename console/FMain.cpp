@@ -1,12 +1,15 @@
 #include "FMain.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
+#include <QTime>
 #include <QTimer>
 
+#include "ConnectionLine.h"
 #include "ErrorBox.h"
 #include "FitTexts.h"
 #include "FlatCheckStyle.h"
@@ -14,6 +17,7 @@
 #include "NumericKeyFilter.h"
 #include "SettingsForm.h"
 #include "ToolWindows.h"
+#include "WaitCursor.h"
 #include "soap/Errors.h"
 #include "ui_FMain.h"
 
@@ -29,8 +33,32 @@ namespace {
 
 constexpr char16_t kModuleName[] = u"Quillfern";
 constexpr int kClientlistInterval = 4000;  // ms
+// Soon enough that the window is there just after its server, seldom enough
+// that a server still starting is not flooded.
+constexpr int kRetryInterval = 3000;  // ms
 
 }  // namespace
+
+// A call the user waits for: the wait cursor shows, and neither "Apply" nor
+// "Reload" starts another meanwhile.
+class TfrmMain::TUserWait {
+ public:
+  explicit TUserWait(TfrmMain& form) : form_(&form) {
+    form.userWaits_ = true;
+    form.UpdateInputs();
+  }
+  ~TUserWait() {
+    if (!form_) return;
+    form_->userWaits_ = false;
+    form_->UpdateInputs();
+  }
+  TUserWait(const TUserWait&) = delete;
+  TUserWait& operator=(const TUserWait&) = delete;
+
+ private:
+  const TWaitCursor cursor_;
+  const QPointer<TfrmMain> form_;
+};
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
   InitConsoleResources();
@@ -51,6 +79,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   focusOrder_ = TFocusOrder({tabs, ui_->EdtSender, ui_->EdtSMTPHost, ui_->EdtSMTPPort, ui_->EdtUser,
                              ui_->EdtPass, ui_->CBUsePOP3, ui_->EdtPOP3Host, ui_->EdtTime,
                              ui_->CmbScripts, ui_->LBClients, ui_->BtnSetupApply, ui_->BitBtn1});
+  pages_.emplace(*this,
+                 QList<QLineEdit*>{ui_->EdtSender, ui_->EdtSMTPHost, ui_->EdtSMTPPort, ui_->EdtUser,
+                                   ui_->EdtPass, ui_->EdtPOP3Host, ui_->EdtTime},
+                 QList<QWidget*>{ui_->CBUsePOP3, ui_->CmbScripts});
+  apply_.emplace(*this, QList<QLineEdit*>{}, QList<QWidget*>{ui_->BtnSetupApply});
 
   ClientlistUpdate = new QTimer(this);
   ClientlistUpdate->setObjectName(QStringLiteral("ClientlistUpdate"));
@@ -60,6 +93,24 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
           [this] { Guarded(this, [this] { ApplyClick(); }); });
   connect(ui_->BitBtn1, &QPushButton::clicked, this,
           [this] { Guarded(this, [this] { BitBtn1Click(); }); });
+
+  retry_ = new QTimer(this);
+  retry_->setSingleShot(true);
+  retry_->setInterval(kRetryInterval);
+  connect(retry_, &QTimer::timeout, this,
+          [this] { Guarded(this, [this] { RunOpening(TOpening::Retry); }); });
+  // First in the header's menu, before the tool windows.
+  ui_->Panel1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  reload_ = new QAction(QStringLiteral("&Reload"), ui_->Panel1);
+  reload_->setShortcut(QKeySequence(Qt::Key_F5));
+  reload_->setShortcutContext(Qt::WindowShortcut);
+  ui_->Panel1->addAction(reload_);
+  auto* separator = new QAction(ui_->Panel1);
+  separator->setSeparator(true);
+  ui_->Panel1->addAction(separator);
+  connect(reload_, &QAction::triggered, this,
+          [this] { Guarded(this, [this] { RunOpening(TOpening::User); }); });
+  connection_ = new TConnectionLine(*ui_->Panel1);
   new TToolWindows(*this, *ui_->Panel1);
 
   FKernel = std::make_shared<TIPSKernel>();
@@ -85,17 +136,14 @@ void TfrmMain::paintEvent(QPaintEvent* event) {
   opened_ = true;
   // The opening starts once the window is on the screen, so that the user
   // sees it while the server is asked, and an error shows over it.
-  QTimer::singleShot(0, this, [this] {
-    const QPointer<TfrmMain> self(this);
-    Guarded(this, [this] { FormShow(); });
-    if (self) emit self->OpeningEnded();
-  });
+  QTimer::singleShot(0, this, [this] { Guarded(this, [this] { RunOpening(TOpening::User); }); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   // Closing never waits for the server: no further tick, and the call in
   // flight ends at once.
   ClientlistUpdate->stop();
+  retry_->stop();
   calls_.Abort();
   QWidget::closeEvent(event);
 }
@@ -109,10 +157,64 @@ bool TfrmMain::focusNextPrevChild(bool next) {
   return focusOrder_.Move(next);
 }
 
+void TfrmMain::RunOpening(TOpening who) {
+  const QPointer<TfrmMain> self(this);
+  if (!isVisible()) {  // closed before its first paint was handled
+    emit OpeningEnded();
+    return;
+  }
+  if (userWaits_) {  // "Reload" is disabled meanwhile; a retry waits its turn
+    if (who == TOpening::Retry) retry_->start();
+    return;
+  }
+  EndBackgroundCall();
+  retry_->stop();
+  ClientlistUpdate->stop();
+  const int run = ++openings_;
+  std::exception_ptr failure;
+  {
+    std::optional<TUserWait> wait;
+    if (who == TOpening::User) {
+      wait.emplace(*this);
+      connection_->ClearSaved();
+      connection_->ShowConnecting();
+      SetPagesLocked(true);
+    }
+    try {
+      FormShow();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!self) return;
+    SetPagesLocked(false);
+  }
+  // An opening that a newer one took over, or that closing ended, leaves
+  // the window as it is.
+  if (run == openings_ && isVisible()) {
+    if (failure)
+      OpeningFailed(who, failure, run);
+    else
+      connection_->ShowConnected();
+  }
+  if (self) emit OpeningEnded();
+}
+
+// Half-open: the window says so and tries again by itself. The user hears of
+// the failure of an opening they waited for, as before; retries are quiet.
+void TfrmMain::OpeningFailed(TOpening who, std::exception_ptr failure, int run) {
+  const QPointer<TfrmMain> self(this);
+  // A silent end here is a retry that gave way to "Apply": the line stands.
+  if (!IsSilent(failure)) connection_->ShowNotConnected(ErrorBoxText(ErrorMessage(failure)));
+  if (who == TOpening::User) ShowException(failure, this);
+  if (self && run == openings_ && isVisible()) retry_->start();
+}
+
 void TfrmMain::FormShow() {
-  if (!isVisible()) return;  // closed before its first paint was handled
   const std::shared_ptr<IIPSObjectManager> objects = FKernel->GetObjectManager();
   FModuleID = FindModuleInstance(calls_, *objects, kModuleName);
+  // A retry takes the pages only once the server answers, so that typing in
+  // a window without a server is not cut off every few seconds.
+  SetPagesLocked(true);
   FModule = Bind<IIPSQuillfern>(CreateServiceProxy(IIPSQuillfern::Service().name, FModuleID));
   std::unique_ptr<TQuillfernSettings> settings =
       calls_.Run([module = FModule] { return module->GetSettings(); });
@@ -125,7 +227,7 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::ApplyClick() {
-  if (calls_.Busy()) return;  // one call at a time: a click meanwhile is dropped
+  if (userWaits_ || pagesLocked_) return;  // "Apply" is disabled meanwhile
   // Without a proxy the opening failed before the module was found.
   if (!FModule) throw Exception("The Quillfern module is not connected");
   try {
@@ -136,7 +238,11 @@ void TfrmMain::ApplyClick() {
     ShowField(field);
     return;
   }
+  EndBackgroundCall();
+  connection_->ClearSaved();
+  const TUserWait wait(*this);
   calls_.Run([module = FModule, settings = FSettings.get()] { module->SetSettings(settings); });
+  connection_->ShowSaved(QTime::currentTime());
 }
 
 void TfrmMain::ClientlistUpdateTimer() {
@@ -149,11 +255,27 @@ void TfrmMain::ClientlistUpdateTimer() {
     for (const std::u16string& client : FClientList->Clients)
       ui_->LBClients->addItem(QString::fromStdU16String(client));
   } catch (const EAbort&) {
-    // The window is closing; it may already be gone.
+    // The user's own call took over, which leaves the list as it was, or the
+    // window is closing and may already be gone.
   } catch (...) {
     ui_->LBClients->clear();
     ui_->LBClients->addItem(QStringLiteral("IPS SOAP-Entrypoint not found..."));
   }
+}
+
+void TfrmMain::EndBackgroundCall() {
+  if (!userWaits_ && calls_.Busy()) calls_.Abort();
+}
+
+void TfrmMain::SetPagesLocked(bool locked) {
+  pagesLocked_ = locked;
+  UpdateInputs();
+}
+
+void TfrmMain::UpdateInputs() {
+  pages_->Set(pagesLocked_);
+  apply_->Set(pagesLocked_ || userWaits_);
+  reload_->setEnabled(!userWaits_);
 }
 
 void TfrmMain::BitBtn1Click() {

@@ -5,13 +5,17 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "CallRunner.h"
 #include "FocusOrder.h"
+#include "InputLock.h"
 #include "UIPSKernel.h"
 #include "UIPSQuillfern.h"
 
+class QAction;
 class QLineEdit;
 class QTimer;
 
@@ -20,6 +24,8 @@ class TfrmMain;
 }
 
 namespace pelvane {
+
+class TConnectionLine;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -30,7 +36,8 @@ class TfrmMain : public QWidget {
   ~TfrmMain() override;
 
  signals:
-  // The opening sequence has ended, whether it completed or not.
+  // An opening sequence has ended, whether it completed or not: the first,
+  // a reload or a retry.
   void OpeningEnded();
 
  protected:
@@ -44,13 +51,33 @@ class TfrmMain : public QWidget {
   void ClientlistUpdateTimer();
 
  private:
+  // Who started an opening: the user (when the window is shown, or with
+  // "Reload") waits for it and is told when it fails; a retry is quiet.
+  enum class TOpening { User, Retry };
+  class TUserWait;
+
+  void RunOpening(TOpening who);
+  void OpeningFailed(TOpening who, std::exception_ptr failure, int run);
   void FormShow();
   void ApplyClick();
   void BitBtn1Click();
   void ShowField(QLineEdit& field);
+  // Ends a call that the user did not ask for, so that the user's own goes
+  // out now; the refresh or retry comes again on its timer.
+  void EndBackgroundCall();
+  void SetPagesLocked(bool locked);
+  void UpdateInputs();
 
   std::unique_ptr<Ui::TfrmMain> ui_;
   QTimer* ClientlistUpdate;
+  QTimer* retry_;
+  QAction* reload_;
+  TConnectionLine* connection_;
+  std::optional<TInputLock> pages_;
+  std::optional<TInputLock> apply_;
+  bool pagesLocked_ = false;  // an opening is reading the settings
+  bool userWaits_ = false;    // for an opening or "Apply" that the user started
+  int openings_ = 0;          // counts openings; a newer one takes over
   std::shared_ptr<IIPSKernel> FKernel;
   std::unique_ptr<TQuillfernSettings> FSettings;
   std::unique_ptr<TQuillfernClients> FClientList;
@@ -61,7 +88,8 @@ class TfrmMain : public QWidget {
   bool opened_ = false;
   // Declared last, so destroyed first: it ends the call in flight before
   // anything that call uses goes away.
-  TCallRunner calls_;
+  // The wait cursor is the window's: it shows for the user's own calls only.
+  TCallRunner calls_{/*waitCursor=*/false};
 };
 
 }  // namespace pelvane

@@ -172,8 +172,9 @@ TEST_F(MessageReaderTest, CtrlMAndTheHeaderMenuOpenTheToolWindows) {
   QWidget& header = Control<QWidget>("Panel1");
   EXPECT_EQ(header.contextMenuPolicy(), Qt::ActionsContextMenu);
   QStringList menu;
-  for (const QAction* a : header.actions()) menu << a->text() + " " + a->shortcut().toString();
-  EXPECT_EQ(menu, (QStringList{"&Messages... Ctrl+M", "&SOAP Messages... Ctrl+T"}));
+  for (const QAction* a : header.actions())
+    if (!a->isSeparator()) menu << a->text() + " " + a->shortcut().toString();
+  EXPECT_EQ(menu, (QStringList{"&Reload F5", "&Messages... Ctrl+M", "&SOAP Messages... Ctrl+T"}));
 
   QApplication::setActiveWindow(frm_.get());
   QTest::keyClick(frm_.get(), Qt::Key_M, Qt::ControlModifier);

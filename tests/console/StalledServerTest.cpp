@@ -1,8 +1,10 @@
 // The console window against a stand-in that answers late or never: the
-// window stays alive while a call runs, input that would start a second call
-// is dropped, and closing ends the call in flight at once.
+// window stays alive while a call runs, the user's click ends a background
+// refresh instead of being dropped, "Apply" is disabled while the window
+// waits for the user's own call, and closing ends the call in flight at once.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 
 #include <functional>
 #include <optional>
@@ -117,7 +119,9 @@ TEST_F(StalledServerTest, DuringARunningApplyTicksAndFurtherAppliesStartNoCall) 
   const std::size_t from = Calls(0, 5).size();  // the opening's four, our one
 
   bool inputHandled = false;
+  bool applyEnabledMeanwhile = true;
   QTimer::singleShot(300, [&] {
+    applyEnabledMeanwhile = Control<QPushButton>("BtnSetupApply").isEnabled();
     Apply();
     Tick();
     Timer().setInterval(50);  // ticks that fall due meanwhile are skipped, not queued
@@ -128,6 +132,7 @@ TEST_F(StalledServerTest, DuringARunningApplyTicksAndFurtherAppliesStartNoCall) 
   QTest::qWait(300);
 
   EXPECT_TRUE(inputHandled);
+  EXPECT_FALSE(applyEnabledMeanwhile);
   EXPECT_EQ(Calls(from, 1), (std::vector<std::string>{"IIPSQuillfern.SetSettings " + id}));
   EXPECT_TRUE(Items("LBClients").isEmpty());
   EXPECT_TRUE(boxes_.boxes.empty());
@@ -135,4 +140,87 @@ TEST_F(StalledServerTest, DuringARunningApplyTicksAndFurtherAppliesStartNoCall) 
   // Once the call has ended, the next tick goes out.
   Tick();
   EXPECT_EQ(Calls(from, 2).back(), "IIPSQuillfern.GetClients " + id);
+}
+
+TEST_F(StalledServerTest, ApplyEndsAStalledRefreshAndIsSaved) {
+  StartSim({"--inject-delay", "600000", "--inject-op", "GetClients"});
+  Open();
+  const std::string id = std::to_string(ModuleID());
+  const std::size_t from = Calls(0, 6).size();  // the opening's four, our two
+  Control<QLineEdit>("EdtSender").setText("during@example.com");
+
+  // Runs inside the refresh's wait: clicks "Apply" once the server has it.
+  bool clicked = false;
+  const QCursor* cursorDuringRefresh = nullptr;
+  QTimer clicker;
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    if (clicked || Calls(from).empty()) return;
+    clicked = true;
+    cursorDuringRefresh = QApplication::overrideCursor();
+    Apply();
+  });
+  clicker.start(20);
+  Tick();  // returns once "Apply" has ended the refresh
+  clicker.stop();
+
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(cursorDuringRefresh, nullptr);  // the user asked for no refresh
+  EXPECT_EQ(Calls(from, 2), (std::vector<std::string>{"IIPSQuillfern.GetClients " + id,
+                                                      "IIPSQuillfern.SetSettings " + id}));
+  EXPECT_EQ(Module()->GetSettings()->Sender, u"during@example.com");
+  EXPECT_TRUE(boxes_.boxes.empty());
+  // An ended refresh is no failure: the list is as it was, and the next
+  // tick comes as usual.
+  EXPECT_TRUE(Items("LBClients").isEmpty());
+  EXPECT_TRUE(Timer().isActive());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(Control<QPushButton>("BtnSetupApply").isEnabled());
+}
+
+TEST_F(StalledServerTest, WhileTheSettingsAreReadThePagesTakeNoInput) {
+  StartSim({"--inject-delay", kHour, "--inject-op", "GetSettings"});
+  Show();
+  struct Seen {
+    QStringList editable;  // inputs that took input
+    bool applyEnabled = true;
+    bool waitCursor = false;
+    QString line;
+  };
+  std::optional<Seen> seen;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (seen) return;
+    const std::vector<std::string> calls = Calls();
+    if (calls.empty() || !calls.back().starts_with("IIPSQuillfern.GetSettings")) return;
+    seen.emplace();
+    for (auto* edit : frm_->findChildren<QLineEdit*>())
+      if (edit->parentWidget()->inherits("QComboBox") ? edit->isEnabled() : !edit->isReadOnly())
+        seen->editable << edit->objectName();
+    for (const char* name : {"CBUsePOP3", "CmbScripts"})
+      if (Control<QWidget>(name).isEnabled()) seen->editable << name;
+    seen->applyEnabled = Control<QPushButton>("BtnSetupApply").isEnabled();
+    seen->waitCursor =
+        QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    seen->line = Control<QLabel>("LblConnection").text();
+    // What the user tries meanwhile changes nothing and sends nothing.
+    QTest::keyClicks(&Control<QLineEdit>("EdtSender"), "typed");
+    Apply();
+    frm_->close();
+  });
+  watcher.start(20);
+  ASSERT_TRUE(opened_->wait(30000));
+  watcher.stop();
+
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->editable, QStringList());
+  EXPECT_FALSE(seen->applyEnabled);
+  EXPECT_TRUE(seen->waitCursor);
+  EXPECT_EQ(seen->line, QString("Connecting to 127.0.0.1:%1...").arg(ServerPort));
+  EXPECT_EQ(Text("EdtSender"), "");
+  for (const std::string& call : Calls()) EXPECT_FALSE(call.starts_with("IIPSQuillfern.Set"));
+  // Once the opening has ended, everything takes input again.
+  EXPECT_FALSE(Control<QLineEdit>("EdtSender").isReadOnly());
+  EXPECT_TRUE(Control<QComboBox>("CmbScripts").isEnabled());
+  EXPECT_TRUE(Control<QPushButton>("BtnSetupApply").isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,0 +1,94 @@
+#include "ConnectionLine.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTime>
+
+#include <algorithm>
+
+#include "UIPSKernel.h"
+
+namespace pelvane {
+
+namespace {
+
+// Clear of the version line at the left, level with it.
+constexpr int kLeft = 150;
+constexpr int kTop = 42;
+constexpr int kRightMargin = 8;
+constexpr int kSpacing = 12;
+
+QString Target() {
+  return QString::fromStdString(ServerHost) + u':' + QString::number(ServerPort);
+}
+
+QLabel* NewLabel(QWidget& header, const char* name, const char* color) {
+  auto* label = new QLabel(&header);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+  label->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  label->hide();
+  return label;
+}
+
+}  // namespace
+
+TConnectionLine::TConnectionLine(QWidget& header)
+    : QObject(&header),
+      header_(header),
+      state_{NewLabel(header, "LblConnection", "#800000"), {}, {}},
+      saved_{NewLabel(header, "LblSaved", "#808080"), {}, {}} {
+  header.installEventFilter(this);
+}
+
+void TConnectionLine::ShowConnecting() {
+  Set(state_, QStringLiteral("Connecting to %1...").arg(Target()));
+}
+
+void TConnectionLine::ShowNotConnected(const QString& reason) {
+  Set(state_, QStringLiteral("Not connected to %1 \u2014 F5 to retry").arg(Target()), reason);
+}
+
+void TConnectionLine::ShowConnected() {
+  Set(state_, QString());
+}
+
+void TConnectionLine::ShowSaved(const QTime& at) {
+  Set(saved_, QStringLiteral("Saved at %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
+}
+
+void TConnectionLine::ClearSaved() {
+  Set(saved_, QString());
+}
+
+bool TConnectionLine::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) Place();
+  return QObject::eventFilter(watched, event);
+}
+
+void TConnectionLine::Set(Line& line, const QString& text, const QString& tip) {
+  line.text = text;
+  line.tip = tip;
+  line.label->setVisible(!text.isEmpty());
+  Place();
+}
+
+// Right-aligned: the connection state at the edge, the saved time before
+// it. A line without room enough is shortened in the middle and shown whole
+// in its tip.
+void TConnectionLine::Place() {
+  int right = header_.width() - kRightMargin;
+  for (Line* line : {&state_, &saved_}) {
+    if (line->text.isEmpty()) continue;
+    QLabel& label = *line->label;
+    const int room = std::max(0, right - kLeft);
+    const QString shown = label.fontMetrics().elidedText(line->text, Qt::ElideMiddle, room);
+    label.setText(shown);
+    label.setToolTip(shown == line->text ? line->tip : (line->text + u'\n' + line->tip).trimmed());
+    const QSize size = label.sizeHint();
+    label.setGeometry(right - size.width(), kTop, size.width(), size.height());
+    right -= size.width() + kSpacing;
+  }
+}
+
+}  // namespace pelvane

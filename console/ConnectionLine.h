@@ -1,0 +1,46 @@
+// A line in a window's header that says whether the window has its server:
+// "Connecting to HOST:PORT...", "Not connected to HOST:PORT — F5 to retry",
+// nothing once connected; and, beside it, when the settings were last saved.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLabel;
+class QTime;
+class QWidget;
+
+namespace pelvane {
+
+class TConnectionLine : public QObject {
+ public:
+  // Stands at the right of `header`, level with its last line, and follows
+  // its width. The target named is the current connection target.
+  explicit TConnectionLine(QWidget& header);
+
+  void ShowConnecting();
+  // `reason` is the error that ended the last try; it shows as a tip.
+  void ShowNotConnected(const QString& reason);
+  void ShowConnected();
+
+  void ShowSaved(const QTime& at);
+  void ClearSaved();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Line {
+    QLabel* label;
+    QString text;
+    QString tip;
+  };
+  void Set(Line& line, const QString& text, const QString& tip = QString());
+  void Place();
+
+  QWidget& header_;
+  Line state_;
+  Line saved_;
+};
+
+}  // namespace pelvane

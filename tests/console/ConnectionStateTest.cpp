@@ -1,0 +1,150 @@
+// The console window without its server: it says so in its header, tries
+// again by itself until the server is there, and reads the settings again
+// on "Reload" (F5 or the header's menu).
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+
+#include "ConsoleWindowFixture.h"
+#include "TestDirectory.h"
+
+using namespace pelvane;
+using namespace pelvane::test;
+
+namespace {
+
+class ConnectionStateTest : public ConsoleWindowTest {
+ protected:
+  // The header's connection line, empty while it is hidden.
+  QString Line(const char* name = "LblConnection") {
+    auto& label = Control<QLabel>(name);
+    return label.isVisibleTo(frm_.get()) ? label.text() : QString();
+  }
+  QString NotConnected() {
+    return QString::fromUtf16(u"Not connected to 127.0.0.1:%1 — F5 to retry").arg(ServerPort);
+  }
+  // The settings a stand-in on `state` starts with.
+  void StoreSettings(const std::string& state, const TQuillfernSettings& settings) {
+    StartSim({"--state", state});
+    Module()->SetSettings(&settings);
+    sim_.reset();
+  }
+  void Reload() {
+    QApplication::setActiveWindow(frm_.get());
+    QTest::keyClick(frm_.get(), Qt::Key_F5);
+  }
+  bool PagesEditable() {
+    return !Control<QLineEdit>("EdtSender").isReadOnly() &&
+           !Control<QLineEdit>("EdtTime").isReadOnly() &&
+           Control<QCheckBox>("CBUsePOP3").isEnabled() &&
+           Control<QComboBox>("CmbScripts").isEnabled() &&
+           Control<QPushButton>("BtnSetupApply").isEnabled();
+  }
+};
+
+}  // namespace
+
+TEST_F(ConnectionStateTest, AWindowOpenedWithoutItsServerTakesItUpOnceItIsThere) {
+  const TestDirectory dir("pelvane-console");
+  const std::string state = (dir.path() / "state.json").string();
+  StoreSettings(state, *Settings(u"12", 2525, 90));
+  ServerHost = "127.0.0.1";
+  ServerPort = UnusedLoopbackPort();
+
+  Open();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);  // the first failure is told as before
+  EXPECT_EQ(Line(), NotConnected());
+  EXPECT_FALSE(Control<QLabel>("LblConnection").toolTip().isEmpty());  // why
+  EXPECT_TRUE(PagesEditable());
+  EXPECT_FALSE(Timer().isActive());
+
+  StartSim({"--state", state, "--port", std::to_string(ServerPort)});
+  QTRY_COMPARE_WITH_TIMEOUT(Text("EdtSMTPPort"), QString("2525"), 60000);
+  EXPECT_EQ(Text("EdtSender"), "alarm@example.com");
+  EXPECT_EQ(Text("EdtTime"), "90");
+  EXPECT_EQ(ScriptIDPart(Control<QComboBox>("CmbScripts").currentText()), "12");
+  EXPECT_EQ(Items("CmbScripts"), ServerScripts());
+  EXPECT_EQ(Line(), "");
+  EXPECT_TRUE(PagesEditable());
+  EXPECT_TRUE(Timer().isActive());
+  EXPECT_EQ(boxes_.boxes.size(), 1u);  // the retries were quiet
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ConnectionStateTest, ReloadReadsWhatTheServerHoldsNow) {
+  StartSim();
+  Module()->SetSettings(Settings(u"12", 25, 10).get());
+  Open();
+  ASSERT_EQ(Text("EdtTime"), "10");
+  ASSERT_TRUE(Line().isEmpty());
+
+  // The server goes away: "Reload" fails as the opening would, and says so.
+  const int port = sim_->port();
+  sim_.reset();
+  Reload();
+  ASSERT_EQ(opened_->count(), 2);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].parent, frm_.get());
+  EXPECT_EQ(Line(), NotConnected());
+  EXPECT_FALSE(Timer().isActive());
+  EXPECT_TRUE(PagesEditable());
+  EXPECT_EQ(Text("EdtTime"), "10");  // what was filled stays
+
+  // It comes back with other settings; "Reload" shows them.
+  StartSim({"--port", std::to_string(port)});
+  auto changed = Settings(u"", 587, 0);
+  changed->Sender = u"new@example.com";
+  Module()->SetSettings(changed.get());
+  Reload();
+  EXPECT_EQ(Text("EdtSender"), "new@example.com");
+  EXPECT_EQ(Text("EdtSMTPPort"), "587");
+  EXPECT_EQ(Text("EdtTime"), "0");
+  EXPECT_EQ(Control<QComboBox>("CmbScripts").currentIndex(), -1);
+  EXPECT_EQ(Line(), "");
+  EXPECT_TRUE(Timer().isActive());
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
+}
+
+TEST_F(ConnectionStateTest, ReloadIsFirstInTheHeadersMenu) {
+  StartSim();
+  Open();
+  auto& header = Control<QWidget>("Panel1");
+  EXPECT_EQ(header.contextMenuPolicy(), Qt::ActionsContextMenu);
+  ASSERT_FALSE(header.actions().isEmpty());
+  QAction* reload = header.actions().first();
+  EXPECT_EQ(reload->text(), "&Reload");
+  EXPECT_EQ(reload->shortcut(), QKeySequence(Qt::Key_F5));
+
+  const std::string id = std::to_string(ModuleID());
+  const std::size_t from = Calls(0, 6).size();  // the opening's four, our two
+  reload->trigger();
+  EXPECT_EQ(opened_->count(), 2);
+  EXPECT_EQ(Calls(from, 4), (std::vector<std::string>{
+                                "IIPSObjectManager.GetObjectList none",
+                                "IIPSObjectManager.GetObjects none",
+                                "IIPSQuillfern.GetSettings " + id,
+                                "IIPSObjectManager.GetObjects none",
+                            }));
+}
+
+TEST_F(ConnectionStateTest, ASuccessfulApplySaysWhen) {
+  StartSim({"--inject-status", "500", "--inject-op", "SetSettings"});
+  Open();
+  Apply();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(Line("LblSaved"), "");
+
+  sim_.reset();
+  StartSim({"--port", std::to_string(ServerPort)});
+  const QTime now = QTime::currentTime();
+  const QTime before(now.hour(), now.minute(), now.second());
+  Apply();
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
+  const QString saved = Line("LblSaved");
+  ASSERT_TRUE(saved.startsWith("Saved at ")) << saved.toStdString();
+  const QTime at = QTime::fromString(saved.mid(9), "HH:mm:ss");
+  ASSERT_TRUE(at.isValid()) << saved.toStdString();
+  EXPECT_LE(before, at);
+  EXPECT_LE(at, QTime::currentTime());
+  EXPECT_EQ(Line(), "");
+}
