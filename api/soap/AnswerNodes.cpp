@@ -141,9 +141,9 @@ const char* hrefOf(pugi::xml_node e) {
   return e.attribute("href").value();
 }
 
-std::string parseErrorMessage(const pugi::xml_parse_result& r, const SourceLine& line) {
-  return std::string(r.description()) + "\r\n" + "Linie" + ": " + std::to_string(line.number) +
-         "\r\n" + printable(line.text, 40);
+std::string parseErrorMessage(std::string_view reason, const SourceLine& line) {
+  return std::string(reason) + "\r\n" + "Linie" + ": " + std::to_string(line.number) + "\r\n" +
+         printable(line.text, 40);
 }
 
 }  // namespace pelvane::answer

@@ -41,6 +41,6 @@ const char* hrefOf(pugi::xml_node element);
 
 // The parser's reason, "Linie", the line number and the first 40 characters of
 // the offending line, control characters and invalid UTF-8 escaped as \xNN.
-std::string parseErrorMessage(const pugi::xml_parse_result& result, const SourceLine& line);
+std::string parseErrorMessage(std::string_view reason, const SourceLine& line);
 
 }  // namespace pelvane::answer

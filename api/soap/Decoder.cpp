@@ -1,7 +1,6 @@
 #include "soap/Decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
@@ -17,6 +16,7 @@
 #include "soap/Slots.h"
 #include "soap/Text.h"
 #include "soap/Variant.h"
+#include "soap/XmlChars.h"
 #include "soap/XmlNames.h"
 
 namespace pelvane {
@@ -44,6 +44,13 @@ ESOAPDomConvertError invalidAnswer(const std::string& why = {}) {
 // "1" or "true" in any letter case.
 bool isTrue(std::string_view value) {
   return value == "1" || EqualsIgnoreCase(value, "true");
+}
+
+// A value marked SOAP-ENC:root="0": a multi-reference value that stands on
+// its own in the Header or Body only to be referred to, not an entry itself.
+bool isIndependent(xml_node e) {
+  const std::string_view root = xml::attribute(e, xml::kEncodingNs, "root").value();
+  return root == "0" || EqualsIgnoreCase(root, "false");
 }
 
 // Most texts are plain ASCII, which widens without decoding.
@@ -108,8 +115,8 @@ class AnswerReader {
               std::vector<std::unique_ptr<TSOAPHeader>>& headers);
 
  private:
-  // What the answer says about one identifier: the element an href names (from
-  // the search order), and the record read for it.
+  // What the answer says about one identifier: the element that carries it,
+  // and the record read for it.
   struct IdEntry {
     xml_node target;
     TRemotable* record = nullptr;
@@ -137,7 +144,10 @@ class AnswerReader {
   };
 
   void parse(std::string bytes);
-  IdEntry* target(std::string_view id);
+  xml_node responseElement() const;
+  void indexIds();
+  IdEntry& claim(std::string_view id, xml_node element);
+  IdEntry& referenced(std::string_view id);
   void readHeader(xml_node header);
   [[noreturn]] void readFault();
   void readAnswerElement();
@@ -168,10 +178,7 @@ class AnswerReader {
   pugi::xml_document doc_;
   xml_node envelope_, body_, answer_;
   IdTable<IdEntry> ids_;
-  // How far the search order has been indexed.
-  std::array<xml_node, 3> indexScopes_;
-  std::size_t indexAt_ = 0;
-  xml_node indexNext_;
+  bool indexed_ = false;  // every id of the envelope is in ids_
   xml::NamespaceCache ns_;
   std::vector<std::pair<xml::QName, const TypeInfo*>> typeCache_;
   std::unordered_map<const TypeInfo*, std::vector<Property>> properties_;
@@ -188,6 +195,7 @@ class AnswerReader {
 void AnswerReader::parse(std::string bytes) {
   bytes_ = std::move(bytes);
   ToUtf8(bytes_);
+  CheckCharacterReferences(bytes_);
   // The tree refers to the answer's bytes instead of a copy of them.
   const AnswerLines lines(bytes_);
   const pugi::xml_parse_result r =
@@ -197,7 +205,7 @@ void AnswerReader::parse(std::string bytes) {
           : doc_.load_buffer(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
   const AnswerShape shape = CheckAnswer(doc_, r.status, kMaxDocumentDepth);
   if (r.status == pugi::status_no_document_element) throw invalidAnswer();
-  if (!r) throw EDOMParseError(parseErrorMessage(r, lines.lineAt(r.offset)));
+  if (!r) throw EDOMParseError(parseErrorMessage(r.description(), lines.lineAt(r.offset)));
   budget_ = ValueBudget(kValuesPerElement * shape.elements + kSharedValueAllowance);
 }
 
@@ -214,8 +222,7 @@ void AnswerReader::read(std::string bytes) {
 
   for (xml_node c = envelope_.first_child(); c && !body_; c = c.next_sibling())
     if (c.type() == pugi::node_element && localName(c.name()) == "Body") body_ = c;
-  answer_ = firstElement(body_);
-  indexScopes_ = {answer_, body_, envelope_};
+  answer_ = responseElement();
 
   bool sawHeader = false, sawBody = false;
   for (xml_node c = envelope_.first_child(); c; c = c.next_sibling()) {
@@ -237,25 +244,50 @@ void AnswerReader::read(std::string bytes) {
   }
 }
 
-// The element that "#" + id names: the first element with that id among the
-// children of the answer element, then of the body, then of the envelope.
-// The index grows as lookups need it, so each child is visited once, and
-// usually just before the record it holds is read.
-AnswerReader::IdEntry* AnswerReader::target(std::string_view id) {
-  if (IdEntry* known = ids_.find(id); known && known->target) return known;
-  for (; indexAt_ < indexScopes_.size(); ++indexAt_, indexNext_ = xml_node()) {
-    if (!indexNext_) indexNext_ = indexScopes_[indexAt_].first_child();
-    while (const xml_node c = indexNext_) {
-      indexNext_ = c.next_sibling();
-      const std::string_view cid = c.attribute("id").value();
-      if (cid.empty() || c.type() != pugi::node_element) continue;
-      IdEntry& entry = ids_.insert(cid);
-      if (entry.target) continue;
-      entry.target = c;
-      if (cid == id) return &entry;
+// The first Body child not marked SOAP-ENC:root="0": independent
+// multi-reference values may stand before the response element as well as
+// after it.
+xml_node AnswerReader::responseElement() const {
+  for (xml_node c = firstElement(body_); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && !isIndependent(c)) return c;
+  return {};
+}
+
+// Every element of the envelope that carries an id, in one pass without
+// recursion. Built when the first reference is followed, so that answers
+// without references (most of them) never pay for the walk.
+void AnswerReader::indexIds() {
+  indexed_ = true;
+  xml_node n = envelope_.first_child();
+  while (n) {
+    if (n.type() == pugi::node_element) {
+      if (const std::string_view id = n.attribute("id").value(); !id.empty()) claim(id, n);
+      if (const xml_node child = n.first_child()) {
+        n = child;
+        continue;
+      }
     }
+    while (n && !n.next_sibling()) n = n.parent() == envelope_ ? xml_node() : n.parent();
+    if (n) n = n.next_sibling();
   }
-  return nullptr;
+}
+
+// The entry of an id that `element` carries; an id that names two elements
+// leaves a reference to it ambiguous.
+AnswerReader::IdEntry& AnswerReader::claim(std::string_view id, xml_node element) {
+  IdEntry& entry = ids_.insert(id);
+  if (entry.target && entry.target != element)
+    throw invalidAnswer("id \"" + std::string(id) + "\" mehrfach vergeben");
+  entry.target = element;
+  return entry;
+}
+
+// The entry that "#" + id names, wherever in the envelope it stands.
+AnswerReader::IdEntry& AnswerReader::referenced(std::string_view id) {
+  if (!indexed_) indexIds();
+  IdEntry* entry = ids_.find(id);
+  if (!entry) throw invalidAnswer("Verweis auf unbekannte id \"" + std::string(id) + "\"");
+  return *entry;
 }
 
 // The element a value is read from: the one that its href names, or itself.
@@ -270,14 +302,15 @@ xml_node AnswerReader::follow(xml_node e) {
 AnswerReader::Target AnswerReader::resolve(xml_node e, const char* hrefValue, bool withId) {
   const std::string_view href = hrefValue;
   if (!href.empty()) {
-    if (href[0] == '#')
-      if (IdEntry* entry = target(href.substr(1))) return {entry->target, entry, href.substr(1)};
-    return {e};  // nothing found: the value is read from the referring element
+    if (href[0] != '#')
+      throw invalidAnswer("Verweis \"" + std::string(href) + "\" zeigt nicht in die Nachricht");
+    IdEntry& entry = referenced(href.substr(1));
+    return {entry.target, &entry, href.substr(1)};
   }
   if (!withId) return {e};
   const std::string_view id = e.attribute("id").value();
   if (id.empty()) return {e};
-  return {e, &ids_.insert(id), id};
+  return {e, &claim(id, e), id};
 }
 
 bool AnswerReader::isNull(xml_node e, const char* href) {
@@ -353,7 +386,7 @@ const std::vector<AnswerReader::Property>& AnswerReader::propertiesOf(const Type
 void AnswerReader::readHeader(xml_node header) {
   const auto services = Registry::instance().services();
   for (xml_node entry = firstElement(header); entry; entry = entry.next_sibling()) {
-    if (entry.type() != pugi::node_element) continue;
+    if (entry.type() != pugi::node_element || isIndependent(entry)) continue;
     const xml_node e = follow(entry);
     const std::string_view name = localName(e.name());
     const std::string_view ns = xml::elementNamespace(e);
@@ -634,8 +667,10 @@ constexpr VariantKind kVariantKinds[] = {
     {"boolean", VariantKind::Refused},
 };
 
-Variant AnswerReader::readVariant(xml_node e, bool inRecord) {
-  if (isNull(e)) return Variant::null();
+Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
+  if (isNull(referring)) return Variant::null();
+  const xml_node e = follow(referring);
+  if (e != referring && isNull(e)) return Variant::null();
   Nesting nesting(*this);
   const bool ownText = *e.value();
   const xml_node first = e.first_child();

@@ -152,25 +152,117 @@ TEST(DecoderRecords, RecordReferencedTwiceIsOwnedByEachHolder) {
   }
 }
 
-TEST(DecoderRecords, ReferencesFollowTheSearchOrder) {
-  // The answer element's children come before the body's, the body's before
-  // the envelope's; an href that names nothing reads the referring element.
+// ---- references --------------------------------------------------------------
+
+// A stack that writes a repeated record once, in place with an id inside the
+// array, and refers to it from a later item.
+TEST(DecoderReferences, RepeatedRecordInsideTheArrayIsReadForEachHolder) {
+  const auto objects = decode<TIPSObjects>("IIPSObjectManager", "GetObjects",
+                                           answerFile("getobjects_repeated_inline.xml"));
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[1]->ObjectID, 10002);
+  EXPECT_NE(objects[0].get(), objects[2].get());
+  for (const auto* o : {objects[0].get(), objects[2].get()}) {
+    EXPECT_EQ(o->ObjectID, 10001);
+    EXPECT_EQ(o->ObjectType, otCategory);
+    EXPECT_EQ(o->ObjectName, u"Haus");
+    EXPECT_EQ(o->ChildrenIDs, (TIPSIDs{10002}));
+  }
+}
+
+TEST(DecoderReferences, ReferencesReachAnyElementOfTheEnvelope) {
+  // Targets nested in another value, in the answer element, at the Body's top
+  // level, after the Body, and a reference read before its target's holder.
   const std::string answer = R"(<?xml version="1.0"?>
     <e:Envelope xmlns:e="http://schemas.xmlsoap.org/soap/envelope/"
                 xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:t="urn:UIPSTypes">
       <e:Body>
-        <R><Return xsi:type="SOAP-ENC:Array"><item href="#a"/><item href="#b"/><item href="#c"/>
-             <item href="#none"><ObjectID>4</ObjectID></item></Return>
-           <t:TIPSObject id="a"><ObjectID>1</ObjectID></t:TIPSObject></R>
-        <t:TIPSObject id="a"><ObjectID>99</ObjectID></t:TIPSObject>
-        <t:TIPSObject id="b"><ObjectID>2</ObjectID></t:TIPSObject>
+        <R><Return><item href="#nested"/><item href="#a"/><item href="#b"/><item href="#c"/>
+             <item><ObjectID>5</ObjectID><ObjectName href="#name"/>
+               <ChildrenIDs><item id="nested-ids">9</item></ChildrenIDs></item>
+             <item id="nested"><ObjectID>1</ObjectID></item></Return>
+           <t:TIPSObject id="a"><ObjectID>2</ObjectID></t:TIPSObject></R>
+        <t:TIPSObject id="b"><ObjectID>3</ObjectID>
+          <ChildrenIDs><item href="#nested-ids"/></ChildrenIDs></t:TIPSObject>
+        <name id="name">Keller</name>
       </e:Body>
-      <t:TIPSObject id="b"><ObjectID>98</ObjectID></t:TIPSObject>
-      <t:TIPSObject id="c"><ObjectID>3</ObjectID></t:TIPSObject>
+      <t:TIPSObject id="c"><ObjectID>4</ObjectID></t:TIPSObject>
     </e:Envelope>)";
   const auto objects = decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answer);
-  ASSERT_EQ(objects.size(), 4u);
-  for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->ObjectID, i + 1);
+  ASSERT_EQ(objects.size(), 6u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(objects[i]->ObjectID, i + 1);
+  EXPECT_EQ(objects[2]->ChildrenIDs, (TIPSIDs{9}));
+  EXPECT_EQ(objects[4]->ObjectName, u"Keller");
+  EXPECT_EQ(objects[5]->ObjectID, 1);
+}
+
+TEST(DecoderReferences, VariantsAndHeadersFollowReferences) {
+  const std::string answer = envelope(
+      R"(<NS1:R xmlns:NS1="urn:t"><return xsi:type="NS2:TIPSVariable">
+           <VariableValue><ValueVariant href="#v"/></VariableValue></return></NS1:R>
+         <v id="v" xsi:type="xsd:int" SOAP-ENC:root="0">17</v>)",
+      R"(<h:TIDHeader xmlns:h="urn:UIPSModuleTypes" href="#h"/>
+         <h:TIDHeader xmlns:h="urn:UIPSModuleTypes" id="h" SOAP-ENC:root="0"><ID>77</ID></h:TIDHeader>)");
+  std::vector<std::unique_ptr<TSOAPHeader>> headers;
+  const auto variable =
+      decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable", answer, &headers);
+  ASSERT_NE(variable, nullptr);
+  ASSERT_NE(variable->VariableValue, nullptr);
+  EXPECT_EQ(variable->VariableValue->ValueVariant, Variant::integer(Variant::Type::Int, 17));
+  // The independent copy in the Header is no entry of its own.
+  ASSERT_EQ(headers.size(), 1u);
+  const auto* h = dynamic_cast<const TIDHeader*>(headers[0].get());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->ID, 77);
+}
+
+TEST(DecoderReferences, UnresolvableReferencesFailNamingTheId) {
+  const struct {
+    std::string answer;
+    const char* message;
+  } cases[] = {
+      {answerFile("getobject_dangling_href.xml"),
+       "Ungültige SOAP-Antwort: Verweis auf unbekannte id \"nowhere\""},
+      {answerOf(R"(<return><ObjectName href="#gone"/></return>)"),
+       "Ungültige SOAP-Antwort: Verweis auf unbekannte id \"gone\""},
+      {answerOf(R"(<return href="#o"/><a id="o"><ObjectID>1</ObjectID></a>
+                   <b id="o"><ObjectID>2</ObjectID></b>)"),
+       "Ungültige SOAP-Antwort: id \"o\" mehrfach vergeben"},
+      {answerOf(R"(<return href="http://elsewhere/object.xml"/>)"),
+       "Ungültige SOAP-Antwort: Verweis \"http://elsewhere/object.xml\" zeigt nicht in die "
+       "Nachricht"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(errorOf<ESOAPDomConvertError>([&] {
+                decode<std::unique_ptr<TIPSObject>>("IIPSObjectManager", "GetObject", c.answer);
+              }),
+              c.message);
+    EXPECT_EQ(errorOf<ESOAPDomConvertError>(
+                  [&] { decode<TIPSObjects>("IIPSObjectManager", "GetObjects", c.answer); }),
+              c.message);
+  }
+  // Found while reading in place, before any reference is followed.
+  EXPECT_EQ(errorOf<ESOAPDomConvertError>([] {
+              decode<TIPSObjects>("IIPSObjectManager", "GetObjects",
+                                  answerOf(R"(<return><item id="x"><ObjectID>1</ObjectID></item>
+                                              <item id="x"><ObjectID>2</ObjectID></item></return>)"));
+            }),
+            "Ungültige SOAP-Antwort: id \"x\" mehrfach vergeben");
+}
+
+TEST(DecoderReferences, IndependentElementsMayStandBeforeTheResponse) {
+  const auto o = decode<std::unique_ptr<TIPSObject>>("IIPSObjectManager", "GetObject",
+                                                     answerFile("getobject_multiref_first.xml"));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ObjectID, 10003);
+  EXPECT_EQ(o->ObjectType, otInstance);
+  EXPECT_EQ(o->ObjectName, u"Quillfern");
+  // A simple result, and root="false" marks an independent element as well.
+  EXPECT_EQ(
+      decode<int32_t>("IIPSQuillfern", "UpTime", envelope(R"(<x SOAP-ENC:root="false" id="n">5</x>
+                                        <NS1:R xmlns:NS1="urn:t"><return href="#n"/></NS1:R>)")),
+      5);
 }
 
 TEST(DecoderRecords, NullRecordResult) {
@@ -528,6 +620,45 @@ TEST(DecoderEnvelope, MalformedXmlNamesLineAndSource) {
   const std::string tail = "\r\nLinie: 3\r\n  <Body><x></y></Body>";
   ASSERT_GT(message.size(), tail.size());
   EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
+}
+
+// Character references are checked against the characters XML allows; the
+// parser itself would turn a surrogate into U+FFFD without a word.
+TEST(DecoderEnvelope, CharacterReferencesMustNameXmlCharacters) {
+  const std::string surrogates = errorOf<EDOMParseError>([] {
+    decode<std::unique_ptr<TIPSObject>>("IIPSObjectManager", "GetObject",
+                                        answerFile("getobject_surrogate_reference.xml"));
+  });
+  EXPECT_EQ(surrogates,
+            "Zeichenverweis &#xD83D; bezeichnet kein gültiges XML-Zeichen\r\nLinie: 7\r\n"
+            "        <ObjectName xsi:type=\"xsd:string")
+      << surrogates;
+  for (const char* refused : {"&#xDE00;", "&#xFFFE;", "&#xFFFF;", "&#65535;", "&#0;", "&#x1B;",
+                              "&#8;", "&#x110000;", "&#x00000000000000000000000000D800;"}) {
+    SCOPED_TRACE(refused);
+    const std::string message = errorOf<EDOMParseError>([&] {
+      decode<std::u16string>("IIPSObjectManager", "GetName",
+                             answerOf(std::string("<return>a") + refused + "</return>"));
+    });
+    EXPECT_EQ(message.rfind("Zeichenverweis " + std::string(refused), 0), 0u) << message;
+  }
+  const struct {
+    const char* reference;
+    std::u16string text;
+  } allowed[] = {{"&#x1F600;", u"a\U0001F600"},
+                 {"&#9;", u"a\t"},
+                 {"&#xD;", u"a\r"},
+                 {"&#xFFFD;", u"a\uFFFD"},
+                 {"&#xE000;", u"a\uE000"},
+                 {"&#x10FFFF;", u"a\U0010FFFF"},
+                 {"&#;", u"a&#;"}};
+  for (const auto& a : allowed) {
+    SCOPED_TRACE(a.reference);
+    EXPECT_EQ(
+        decode<std::u16string>("IIPSObjectManager", "GetName",
+                               answerOf(std::string("<return>a") + a.reference + "</return>")),
+        a.text);
+  }
 }
 
 TEST(DecoderFaults, FaultBecomesRemotableException) {
