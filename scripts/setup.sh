@@ -18,8 +18,9 @@ packages=(
   # The Debian package: its dependencies, man pages and icons, and its checks.
   dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream
   # Used only by the interoperability tests (other SOAP toolkits read the
-  # WSDL) and by the benchmarks (gSOAP's decoder is the peer of ours).
-  gsoap libgsoap-dev python3-suds libxml2-utils
+  # WSDL, PHP's and SOAP::Lite's clients and servers talk to ours) and by the
+  # benchmarks (gSOAP's decoder is the peer of ours).
+  gsoap libgsoap-dev python3-suds libxml2-utils php-cli php-soap libsoap-lite-perl
 )
 
 missing=()

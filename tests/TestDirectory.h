@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,8 +17,7 @@ class TestDirectory {
   // With `create` false only the name is taken: the test makes it.
   explicit TestDirectory(const std::string& prefix, bool create = true)
       : path_(std::filesystem::temp_directory_path() /
-              (prefix + "-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+              (prefix + "-" + std::to_string(::getpid()) + "-" + testName())) {
     std::filesystem::remove_all(path_);
     if (create) std::filesystem::create_directories(path_);
   }
@@ -31,6 +31,13 @@ class TestDirectory {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  // A parameterised test's name has a '/' before its parameter.
+  static std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+  }
+
   std::filesystem::path path_;
 };
 

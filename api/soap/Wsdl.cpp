@@ -53,7 +53,10 @@ class WsdlWriter {
   void writeMessages(pugi::xml_node definitions);
   void writePortType(pugi::xml_node definitions);
   void writeBinding(pugi::xml_node definitions);
-  void writeBody(pugi::xml_node parent);
+  // The names of an operation's request parts, space-separated: its
+  // parameters in order, then with `headers` the header parts.
+  std::string requestParts(const OperationInfo& op, bool headers) const;
+  pugi::xml_node writeBody(pugi::xml_node parent);
 
   const ServiceRegistration& service_;
   std::vector<const TypeRegistration*> types_;
@@ -69,7 +72,6 @@ WsdlWriter::WsdlWriter(const ServiceRegistration& service) : service_(service) {
   for (const HeaderRegistration& h : service.headers) use(*h.type);
   prefixes_.emplace_back(service.ns, "tns");
   for (const TypeRegistration* reg : types_) prefixOf(reg->xml.ns);
-  for (const HeaderRegistration& h : service.headers) prefixOf(h.xml.ns);
 }
 
 void WsdlWriter::use(const TypeInfo& t) {
@@ -163,7 +165,8 @@ void WsdlWriter::writeSchemas(pugi::xml_node definitions) {
           writeEnum(schema, *reg);
       }
     }
-    // A header travels as an element of its own name, not as a part of the call.
+    // The element a header entry travels as, for schema validators; the
+    // binding's header part names its type, as encoded parts do.
     for (const HeaderRegistration& h : service_.headers) {
       if (h.xml.ns != ns) continue;
       pugi::xml_node element = schema.append_child("xsd:element");
@@ -218,19 +221,15 @@ void WsdlWriter::writeMessages(pugi::xml_node definitions) {
     input.append_attribute("name") = (std::string(op.name) + "Request").c_str();
     for (const ParamInfo& p : op.params)
       part(input, Registry::paramXmlName(service_, op.name, p.name), *p.type);
+    // The binding moves these parts to the header, so that a generator makes
+    // each of them a parameter of the operation.
+    for (const HeaderRegistration& h : service_.headers) part(input, h.xml.name, *h.type);
 
     pugi::xml_node output = definitions.append_child("wsdl:message");
     output.append_attribute("name") = (std::string(op.name) + "Response").c_str();
     if (op.result) part(output, kResultPartName, *op.result);
     for (const ParamInfo& p : op.params)
       if (p.inOut) part(output, Registry::paramXmlName(service_, op.name, p.name), *p.type);
-  }
-  for (const HeaderRegistration& h : service_.headers) {
-    pugi::xml_node message = definitions.append_child("wsdl:message");
-    message.append_attribute("name") = h.xml.name.c_str();
-    pugi::xml_node p = message.append_child("wsdl:part");
-    p.append_attribute("name") = h.xml.name.c_str();
-    p.append_attribute("element") = (prefixOf(h.xml.ns) + ':' + h.xml.name).c_str();
   }
 }
 
@@ -240,9 +239,7 @@ void WsdlWriter::writePortType(pugi::xml_node definitions) {
   for (const OperationInfo& op : service_.service->operations) {
     pugi::xml_node operation = portType.append_child("wsdl:operation");
     operation.append_attribute("name") = op.name;
-    std::string order;
-    for (const ParamInfo& p : op.params)
-      order += (order.empty() ? "" : " ") + Registry::paramXmlName(service_, op.name, p.name);
+    const std::string order = requestParts(op, true);
     if (!order.empty()) operation.append_attribute("parameterOrder") = order.c_str();
     operation.append_child("wsdl:input").append_attribute("message") =
         ("tns:" + std::string(op.name) + "Request").c_str();
@@ -251,11 +248,21 @@ void WsdlWriter::writePortType(pugi::xml_node definitions) {
   }
 }
 
-void WsdlWriter::writeBody(pugi::xml_node parent) {
+std::string WsdlWriter::requestParts(const OperationInfo& op, bool headers) const {
+  std::string parts;
+  auto add = [&parts](const std::string& name) { parts += (parts.empty() ? "" : " ") + name; };
+  for (const ParamInfo& p : op.params) add(Registry::paramXmlName(service_, op.name, p.name));
+  if (headers)
+    for (const HeaderRegistration& h : service_.headers) add(h.xml.name);
+  return parts;
+}
+
+pugi::xml_node WsdlWriter::writeBody(pugi::xml_node parent) {
   pugi::xml_node body = parent.append_child("soap:body");
   body.append_attribute("use") = "encoded";
   body.append_attribute("encodingStyle") = kEncodingNs.c_str();
   body.append_attribute("namespace") = service_.ns.c_str();
+  return body;
 }
 
 void WsdlWriter::writeBinding(pugi::xml_node definitions) {
@@ -275,11 +282,13 @@ void WsdlWriter::writeBinding(pugi::xml_node definitions) {
     soapOperation.append_attribute("style") = "rpc";
 
     pugi::xml_node input = operation.append_child("wsdl:input");
-    writeBody(input);
-    // Module services learn the instance from the header of every call.
+    pugi::xml_node body = writeBody(input);
+    // Module services learn the instance from the header of every call: its
+    // part of the request message travels there, not in the body.
+    if (!service_.headers.empty()) body.append_attribute("parts") = requestParts(op, false).c_str();
     for (const HeaderRegistration& h : service_.headers) {
       pugi::xml_node header = input.append_child("soap:header");
-      header.append_attribute("message") = ("tns:" + h.xml.name).c_str();
+      header.append_attribute("message") = ("tns:" + std::string(op.name) + "Request").c_str();
       header.append_attribute("part") = h.xml.name.c_str();
       header.append_attribute("use") = "encoded";
       header.append_attribute("encodingStyle") = kEncodingNs.c_str();

@@ -145,14 +145,17 @@ TEST_F(WsdlInterop, SudsClientCallsThroughTheServedDocuments) {
 }
 
 // gSOAP reads every served document as RPC style and SOAP-encoded, with the
-// SOAP action of each of the 220 operations as the registration table has it.
+// SOAP action of each of the 220 operations as the registration table has it,
+// and binds the instance header from the request of every module operation.
 TEST_F(WsdlInterop, GsoapReadsEveryServiceWithItsActions) {
   std::vector<std::string> args{"-o", in("all.h")};
-  std::multimap<std::string, std::string> expected;
+  std::multimap<std::string, std::string> expected, expectedHeaders;
   for (const ServiceRegistration* s : Registry::instance().services()) {
     args.push_back(fetch(s->service->name));
-    for (const OperationInfo& op : s->service->operations)
+    for (const OperationInfo& op : s->service->operations) {
       expected.emplace(op.name, Registry::soapAction(*s, op.name));
+      if (!s->headers.empty()) expectedHeaders.emplace(op.name, "TIDHeader_");
+    }
   }
   ASSERT_EQ(expected.size(), 220u);
   tool(PELVANE_WSDL2H, args);
@@ -160,17 +163,21 @@ TEST_F(WsdlInterop, GsoapReadsEveryServiceWithItsActions) {
   ASSERT_FALSE(HasFailure());
 
   static const std::regex directive(R"(^//gsoap \w+ +service method-([a-z-]+):\s+(\w+) (\S+)$)");
-  std::multimap<std::string, std::string> actions;
+  std::multimap<std::string, std::string> actions, headers;
   std::size_t rpc = 0, encoded = 0;
   std::ifstream header(in("all.h"));
   for (std::string line; std::getline(header, line);) {
     std::smatch m;
     if (!std::regex_match(line, m, directive)) continue;
     if (m[1] == "input-action") actions.emplace(m[2], m[3]);
+    // The header's member, named after the part behind gSOAP's prefix.
+    if (m[1] == "input-header-part")
+      headers.emplace(m[2], m[3].str().substr(m[3].str().find("__") + 2));
     if (m[1] == "style") rpc += m[3] == "rpc";
     if (m[1] == "encoding") encoded += m[3] == "http://schemas.xmlsoap.org/soap/encoding/";
   }
   EXPECT_EQ(actions, expected);
+  EXPECT_EQ(headers, expectedHeaders);
   EXPECT_EQ(rpc, expected.size());
   EXPECT_EQ(encoded, expected.size());
 }

@@ -136,6 +136,12 @@ Name xsd(const char* local) {
   return {std::string(kXsd), local};
 }
 
+std::string join(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
 }  // namespace
 
 TEST(Wsdl, RecordIsASequenceOfItsPropertiesInDeclaredOrder) {
@@ -244,29 +250,62 @@ TEST(Wsdl, RenamedPropertiesAndParametersTravelUnderTheirXmlNames) {
                "Name ParentID");
 }
 
+// A module operation's request message holds the instance header as a typed
+// part after the parameters; the binding sends that part in the header and
+// the parameters in the body, and the parameter order names it last, so that
+// a generator makes the instance ID a parameter of the operation.
 TEST(Wsdl, ModuleServicesCarryTheInstanceHeaderOnEveryInput) {
+  const Name header{"urn:UIPSModuleTypes", "TIDHeader"};
   for (const ServiceRegistration* s : Registry::instance().services()) {
     SCOPED_TRACE(s->service->name);
     const Wsdl w(*s);
     for (const OperationInfo& op : s->service->operations) {
+      SCOPED_TRACE(op.name);
+      std::vector<std::string> params;
+      for (const ParamInfo& p : op.params)
+        params.push_back(Registry::paramXmlName(*s, op.name, p.name));
+      const std::string request = std::string(op.name) + "Request";
+      std::vector<std::string> parts;
+      for (pugi::xml_node part : Wsdl::children(w.message(request), kWsdlNs, "part"))
+        parts.push_back(part.attribute("name").value());
       pugi::xml_node input = Wsdl::child(w.bindingOperation(op.name), kWsdlNs, "input");
-      ASSERT_TRUE(input) << op.name;
+      ASSERT_TRUE(input);
+      const pugi::xml_attribute bodyParts = Wsdl::child(input, kSoapNs, "body").attribute("parts");
+      const std::string order =
+          Wsdl::named(Wsdl::children(w.portType(), kWsdlNs, "operation"), op.name)
+              .attribute("parameterOrder")
+              .value();
       const auto headers = Wsdl::children(input, kSoapNs, "header");
-      ASSERT_EQ(headers.size(), s->headers.size()) << op.name;
-      if (headers.empty()) continue;
+      ASSERT_EQ(headers.size(), s->headers.size());
+      if (headers.empty()) {
+        EXPECT_EQ(parts, params);
+        EXPECT_FALSE(bodyParts) << bodyParts.value();
+        EXPECT_EQ(order, join(params));
+        continue;
+      }
+      std::vector<std::string> withHeader = params;
+      withHeader.push_back(header.local);
+      EXPECT_EQ(parts, withHeader);
+      ASSERT_TRUE(bodyParts);
+      EXPECT_EQ(bodyParts.value(), join(params));
+      EXPECT_EQ(order, join(withHeader));
+
       pugi::xml_node h = headers[0];
       EXPECT_STREQ(h.attribute("use").value(), "encoded");
-      const Name message = Wsdl::resolve(h, h.attribute("message").value());
-      EXPECT_EQ(message.ns, s->ns);
-      pugi::xml_node part = Wsdl::named(Wsdl::children(w.message(message.local), kWsdlNs, "part"),
-                                        h.attribute("part").value());
-      ASSERT_TRUE(part) << op.name;
-      const Name element = Wsdl::resolve(part, part.attribute("element").value());
-      EXPECT_EQ(element, (Name{"urn:UIPSModuleTypes", "TIDHeader"}));
-      pugi::xml_node declared = w.declaration(element, "element");
-      ASSERT_TRUE(declared);
-      const Name type = Wsdl::resolve(declared, declared.attribute("type").value());
+      EXPECT_EQ(h.attribute("encodingStyle").value(), kEnc);
+      EXPECT_EQ(h.attribute("namespace").value(), header.ns);
+      EXPECT_EQ(Wsdl::resolve(h, h.attribute("message").value()), (Name{s->ns, request}));
+      EXPECT_STREQ(h.attribute("part").value(), "TIDHeader");
+      pugi::xml_node part = w.part(request, "TIDHeader");
+      ASSERT_TRUE(part);
+      EXPECT_FALSE(part.attribute("element"));
+      const Name type = Wsdl::resolve(part, part.attribute("type").value());
+      EXPECT_EQ(type, header);
       EXPECT_EQ(w.sequence(type), (std::vector<std::pair<std::string, Name>>{{"ID", xsd("int")}}));
+      // The header entry's element, declared for schema validators.
+      pugi::xml_node element = w.declaration(header, "element");
+      ASSERT_TRUE(element);
+      EXPECT_EQ(Wsdl::resolve(element, element.attribute("type").value()), header);
     }
   }
   EXPECT_EQ(Registry::instance().serviceByName("IIPSQuillfern")->headers.size(), 1u);

@@ -1,0 +1,266 @@
+// Other SOAP stacks, built from the WSDL documents, against this system both
+// ways: PHP's SoapClient and SOAP::Lite's client call the stand-in, and what
+// they read is what pelvane-cli reads there; PHP's SoapServer and a
+// SOAP::Lite daemon answer pelvane-cli from fixture.json.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "PeerServer.h"
+#include "SimProcess.h"
+#include "TestDirectory.h"
+#include "cli/CliProcess.h"
+
+using Json = nlohmann::json;
+using namespace pelvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kScripts = PELVANE_TEST_DATA;
+
+struct Stack {
+  const char* name;
+  std::string interpreter;         // empty when CMake found none
+  const char* packages;            // the Debian packages that bring the stack
+  std::vector<std::string> probe;  // exits 0 when the stack is there
+  const char* client;
+  // The server's command line after the interpreter, serving the documents
+  // in `wsdlDir`.
+  std::vector<std::string> (*server)(const fs::path& wsdlDir);
+};
+
+void PrintTo(const Stack& s, std::ostream* out) {
+  *out << s.name;
+}
+
+std::string found(std::string program) {
+  return program.ends_with("-NOTFOUND") ? std::string() : program;
+}
+
+const Stack kStacks[] = {
+    {"Php",
+     found(PELVANE_PHP),
+     "php-cli php-soap",
+     {"-r", "exit(extension_loaded('soap') ? 0 : 1);"},
+     "php_client.php",
+     [](const fs::path& dir) -> std::vector<std::string> {
+       return {"-S", "127.0.0.1:0", "-t", dir.string(), (kScripts / "php_server.php").string()};
+     }},
+    {"SoapLite",
+     found(PELVANE_PERL),
+     "libsoap-lite-perl",
+     {"-MSOAP::Lite", "-MSOAP::Transport::HTTP", "-e", "1"},
+     "soaplite_client.pl",
+     [](const fs::path& dir) -> std::vector<std::string> {
+       return {(kScripts / "soaplite_server.pl").string(), dir.string()};
+     }},
+};
+
+Json fixture() {
+  std::ifstream in(kScripts / "fixture.json");
+  return Json::parse(in);
+}
+
+Json parsed(const CliRun& run) {
+  try {
+    return Json::parse(run.out);
+  } catch (const Json::parse_error&) {
+    ADD_FAILURE() << "not JSON:\n" << run.out << run.err;
+    return Json();
+  }
+}
+
+class Interop : public ::testing::TestWithParam<Stack> {
+ protected:
+  // setup.sh installs the stacks: one that is missing fails the test.
+  void SetUp() override {
+    const Stack& s = GetParam();
+    ASSERT_FALSE(s.interpreter.empty())
+        << s.name << ": interpreter not found; scripts/setup.sh installs " << s.packages;
+    const CliRun probe = runProgram(s.interpreter, s.probe);
+    ASSERT_EQ(probe.exitCode, 0) << s.name << " is not usable; scripts/setup.sh installs "
+                                 << s.packages << "\n"
+                                 << probe.out << probe.err;
+  }
+
+  const TestDirectory tmp_{"pelvane-interop"};
+};
+
+// pelvane-cli against a server on `port`; `args` after "call".
+CliRun call(int port, std::vector<std::string> args) {
+  args.insert(args.begin(), "call");
+  args.insert(args.end(), {"--host", "127.0.0.1", "--port", std::to_string(port)});
+  return runCli(args);
+}
+
+Json read(int port, const std::vector<std::string>& args) {
+  const CliRun run = call(port, args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return parsed(run);
+}
+
+std::string ids(uint16_t a, uint16_t b) {
+  return "IDs=[" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(a) + "]";
+}
+
+// Settings to write, none of them the zero value.
+Json newSettings() {
+  return {{"Sender", "Grüße <&> \"Büro\""},
+          {"SMTPHost", "smtp.test"},
+          {"SMTPPort", 587},
+          {"User", "ops"},
+          {"Pass", "p'w"},
+          {"POP3Auth", true},
+          {"POP3Host", "pop.test"},
+          {"PSScript", "12"},
+          {"PSTime", -900}};
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+// The client lists, reads one record, the same record twice among others and
+// a variable with nested values, writes and reads back a module instance's
+// settings through the instance header, and gets a fault.
+TEST_P(Interop, ClientReadsWhatPelvaneCliReadsFromTheStandIn) {
+  SimProcess sim;
+  const int port = sim.port();
+  constexpr const char* kInstance = "23456";  // the stand-in's Quillfern instance
+  const Json list = read(port, {"IIPSObjectManager.GetObjectList"});
+  const Json variables = read(port, {"IIPSVariableManager.GetVariableList"});
+  ASSERT_GE(list.size(), 2u);
+  ASSERT_FALSE(variables.empty());
+  const uint16_t a = list[0], b = list[1], variable = variables[0];
+  constexpr uint16_t kMissing = 9999;
+  ASSERT_EQ(std::count(list.begin(), list.end(), kMissing), 0);
+  const Json settings = newSettings();
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const CliRun client = runProgram(
+      GetParam().interpreter,
+      {(kScripts / GetParam().client).string(), base, kInstance, std::to_string(a),
+       std::to_string(b), std::to_string(variable), std::to_string(kMissing), settings.dump()});
+  ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
+  const Json got = parsed(client);
+
+  struct Case {
+    const char* key;
+    std::vector<std::string> call;
+  };
+  for (const Case& c :
+       {Case{"version", {"IIPSSimpleKernel.GetKernelVersion"}},
+        Case{"list", {"IIPSObjectManager.GetObjectList"}},
+        Case{"object", {"IIPSObjectManager.GetObject", "ID=" + std::to_string(a)}},
+        Case{"objects", {"IIPSObjectManager.GetObjects", ids(a, b)}},
+        Case{"variable",
+             {"IIPSVariableManager.GetVariable", "VariableID=" + std::to_string(variable)}},
+        Case{"settings", {"IIPSQuillfern.GetSettings", "--instance", kInstance}}}) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(got[c.key], read(port, c.call));
+  }
+  EXPECT_EQ(got["settings"], settings);
+  EXPECT_EQ(got["objects"][2], got["object"]);
+  EXPECT_FALSE(got["variable"]["VariableValue"]["ValueIndex"].is_null());
+
+  const CliRun fault =
+      call(port, {"IIPSObjectManager.GetObject", "ID=" + std::to_string(kMissing)});
+  ASSERT_EQ(fault.exitCode, 1);
+  EXPECT_EQ(got["fault"]["string"], trimmed(fault.err));
+  EXPECT_TRUE(got["fault"]["code"].get<std::string>().ends_with(":Server")) << got["fault"];
+}
+
+class InteropServer : public Interop {
+ protected:
+  // Writes the documents with pelvane-cli and starts the server on them.
+  void SetUp() override {
+    Interop::SetUp();
+    if (HasFatalFailure()) return;
+    const CliRun wsdl = runCli({"wsdl", "--all", tmp_.path().string()});
+    ASSERT_EQ(wsdl.exitCode, 0) << wsdl.err;
+    std::vector<std::string> argv = GetParam().server(tmp_.path());
+    argv.insert(argv.begin(), GetParam().interpreter);
+    server_ = std::make_unique<PeerServer>(argv);
+  }
+  void TearDown() override {
+    if (HasFailure() && server_) std::cerr << "server output:\n" << server_->output();
+  }
+
+  int port() const { return server_->port(); }
+
+  const Json fixture_ = fixture();
+  std::unique_ptr<PeerServer> server_;
+};
+
+// A repeated ID gives the same record twice: both stacks write it once and
+// refer to it from the later item.
+TEST_P(InteropServer, AnswersReadsAsPelvaneCliPrintsThem) {
+  const Json& objects = fixture_["objects"];
+  Json list = Json::array();
+  for (const Json& o : objects) list.push_back(o["ObjectID"]);
+  const uint16_t a = objects[0]["ObjectID"], b = objects[1]["ObjectID"];
+  struct Case {
+    std::vector<std::string> call;
+    Json expected;
+  };
+  for (const Case& c :
+       {Case{{"IIPSSimpleKernel.GetKernelVersion"}, fixture_["kernelVersion"]},
+        Case{{"IIPSObjectManager.GetObjectList"}, list},
+        Case{{"IIPSObjectManager.GetObject", "ID=" + std::to_string(b)}, objects[1]},
+        Case{{"IIPSObjectManager.GetObjects", ids(a, b)}, {objects[0], objects[1], objects[0]}},
+        Case{{"IIPSVariableManager.GetVariable",
+              "VariableID=" + fixture_["variable"]["VariableID"].dump()},
+             fixture_["variable"]}}) {
+    SCOPED_TRACE(c.call[0] + (c.call.size() > 1 ? " " + c.call[1] : ""));
+    EXPECT_EQ(read(port(), c.call), c.expected);
+  }
+}
+
+TEST_P(InteropServer, KeepsTheSettingsOfTheInstanceInTheHeader) {
+  const std::string instance = fixture_["instance"].dump();
+  const Json settings = newSettings();
+  EXPECT_EQ(read(port(), {"IIPSQuillfern.GetSettings", "--instance", instance}),
+            fixture_["settings"]);
+  EXPECT_EQ(read(port(), {"IIPSQuillfern.SetSettings", "--instance", instance,
+                          "Settings=" + settings.dump()}),
+            nullptr);
+  EXPECT_EQ(read(port(), {"IIPSQuillfern.GetSettings", "--instance", instance}), settings);
+}
+
+// The server's fault ends pelvane-cli with its text; the module's faults
+// show that the server read the instance header, or saw none.
+TEST_P(InteropServer, FaultEndsTheCallWithItsText) {
+  const std::string other = std::to_string(fixture_["instance"].get<int>() + 1);
+  struct Case {
+    std::vector<std::string> call;
+    std::string text;
+  };
+  for (const Case& c :
+       {Case{{"IIPSObjectManager.GetObject", "ID=" + fixture_["missingObject"].dump()},
+             "Object #" + fixture_["missingObject"].dump() + " does not exist"},
+        Case{{"IIPSQuillfern.GetSettings", "--instance", other},
+             "Instance #" + other + " does not exist"},
+        Case{{"IIPSQuillfern.GetSettings"}, "TIDHeader missing"}}) {
+    SCOPED_TRACE(c.text);
+    const CliRun run = call(port(), c.call);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(trimmed(run.err), c.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, Interop, ::testing::ValuesIn(kStacks),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stacks, InteropServer, ::testing::ValuesIn(kStacks),
+                         [](const auto& info) { return std::string(info.param.name); });
