@@ -3,16 +3,25 @@
 #include "Slot.h"
 #include "SoapFault.h"
 #include "UIPSShared.h"
+#include "soap/Errors.h"
 #include "soap/Registry.h"
+#include "soap/XmlChars.h"
 
 namespace pelvane::sim {
 
 RequestReader::RequestReader(std::string_view text) {
+  constexpr std::string_view kMalformed = "The request is not well-formed XML: ";
+  try {
+    // The parser would turn these into replacement characters.
+    CheckCharacterReferences(text);
+  } catch (const EDOMParseError& e) {
+    throw SoapFault::client(std::string(kMalformed) + e.what());
+  }
   const pugi::xml_parse_result parsed = document_.load_buffer(
       text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!parsed)
-    throw SoapFault::client(std::string("The request is not well-formed XML: ") +
-                            parsed.description() + " at offset " + std::to_string(parsed.offset));
+    throw SoapFault::client(std::string(kMalformed) + parsed.description() + " at offset " +
+                            std::to_string(parsed.offset));
 
   const pugi::xml_node envelope = document_.document_element();
   const QName root = elementName(envelope);

@@ -327,6 +327,52 @@ TEST(SimRequestReading, IdsGivenTwiceAndReferencesToNothingAreFaults) {
   }
 }
 
+// A character reference must name a character XML allows; the parser alone
+// would turn the others into U+FFFD.
+TEST(SimRequestReading, CharacterReferencesMustNameXmlCharacters) {
+  auto byName = [](std::string_view name) {
+    return "<NS1:GetObjectIDByNameEx " + std::string(kObjects) + "><Name>" + std::string(name) +
+           "</Name><ParentID>0</ParentID><ObjectType>otCategory</ObjectType>"
+           "</NS1:GetObjectIDByNameEx>";
+  };
+  const std::pair<const char*, const char*> allowed[] = {
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"&#128512;", "\xF0\x9F\x98\x80"},
+      {"&#9;", "\\t"},
+      {"&#xA;&#13;", "\\n\\r"},
+      {"&#xFFFD;", "\xEF\xBF\xBD"},
+      {"&#xE000;", "\xEE\x80\x80"},
+      {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& [reference, json] : allowed) {
+    SCOPED_TRACE(reference);
+    EXPECT_EQ(readArguments("IIPSObjectManager", "GetObjectIDByNameEx", byName(reference)),
+              R"({"Name":")" + std::string(json) + R"(","ParentID":0,"ObjectType":"otCategory"})");
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"&#xD83D;&#xDE00;", "&#xD83D;"},
+      {"&#55357;", "&#55357;"},
+      {"&#xDFFF;", "&#xDFFF;"},
+      {"&#xFFFE;", "&#xFFFE;"},
+      {"&#xFFFF;", "&#xFFFF;"},
+      {"&#x110000;", "&#x110000;"},
+      {"&#0;", "&#0;"},
+      {"&#x1;", "&#x1;"},
+      {"&#x1F;", "&#x1F;"},
+  };
+  for (const auto& [text, reference] : refused) {
+    SCOPED_TRACE(text);
+    const Outcome o = call("IIPSObjectManager", "GetObjectIDByNameEx", byName(text));
+    EXPECT_EQ(o.status, 500);
+    EXPECT_NE(o.body.find("<faultcode>SOAP-ENV:Client</faultcode>"), std::string::npos);
+    const std::string fault = faultString(o);
+    EXPECT_TRUE(fault.starts_with("The request is not well-formed XML: ")) << fault;
+    EXPECT_NE(fault.find(reference), std::string::npos) << fault;
+    // The Body, and the call element in it, is the envelope's third line.
+    EXPECT_NE(fault.find("Linie: 3"), std::string::npos) << fault;
+  }
+}
+
 TEST(SimRequestReading, ReferencesBackIntoARecordAreFaults) {
   const Outcome o = call("IIPSScriptEngine", "ExecuteTextEx", R"(
 <NS1:ExecuteTextEx xmlns:NS1="urn:UIPSTypes-IIPSScriptEngine">
