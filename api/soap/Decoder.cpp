@@ -145,7 +145,8 @@ class AnswerReader {
 
   void parse(std::string bytes);
   xml_node responseElement() const;
-  void indexIds();
+  void indexChildren(xml_node parent);
+  void indexEverything();
   IdEntry& claim(std::string_view id, xml_node element);
   IdEntry& referenced(std::string_view id);
   void readHeader(xml_node header);
@@ -176,9 +177,11 @@ class AnswerReader {
 
   std::string bytes_;  // the parsed tree's text lives here
   pugi::xml_document doc_;
-  xml_node envelope_, body_, answer_;
+  xml_node envelope_, header_, body_, answer_;
+  // The ids of the envelope: those where multi-reference values stand, those
+  // of values read in place, and every other one once a reference needs it.
   IdTable<IdEntry> ids_;
-  bool indexed_ = false;  // every id of the envelope is in ids_
+  bool indexedEverything_ = false;
   xml::NamespaceCache ns_;
   std::vector<std::pair<xml::QName, const TypeInfo*>> typeCache_;
   std::unordered_map<const TypeInfo*, std::vector<Property>> properties_;
@@ -220,9 +223,13 @@ void AnswerReader::read(std::string bytes) {
                                " gefunden");
   if (!hasContent(envelope_)) throw ESOAPDomConvertError("Ungültige SOAP-Anforderung");
 
-  for (xml_node c = envelope_.first_child(); c && !body_; c = c.next_sibling())
-    if (c.type() == pugi::node_element && localName(c.name()) == "Body") body_ = c;
+  for (xml_node c = envelope_.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (!body_ && localName(c.name()) == "Body") body_ = c;
+    if (!header_ && localName(c.name()) == "Header") header_ = c;
+  }
   answer_ = responseElement();
+  for (const xml_node scope : {envelope_, header_, body_, answer_}) indexChildren(scope);
 
   bool sawHeader = false, sawBody = false;
   for (xml_node c = envelope_.first_child(); c; c = c.next_sibling()) {
@@ -253,11 +260,18 @@ xml_node AnswerReader::responseElement() const {
   return {};
 }
 
-// Every element of the envelope that carries an id, in one pass without
-// recursion. Built when the first reference is followed, so that answers
-// without references (most of them) never pay for the walk.
-void AnswerReader::indexIds() {
-  indexed_ = true;
+// Where multi-reference values stand: the children of the envelope, its
+// Header and Body, and the response element.
+void AnswerReader::indexChildren(xml_node parent) {
+  for (xml_node c = firstElement(parent); c; c = c.next_sibling())
+    if (const std::string_view id = c.attribute("id").value(); !id.empty()) claim(id, c);
+}
+
+// Every element that carries an id, in one pass without recursion. Only
+// needed for a reference into the inside of a value, so answers that keep
+// their multi-reference values where they usually stand never pay for it.
+void AnswerReader::indexEverything() {
+  indexedEverything_ = true;
   xml_node n = envelope_.first_child();
   while (n) {
     if (n.type() == pugi::node_element) {
@@ -284,8 +298,11 @@ AnswerReader::IdEntry& AnswerReader::claim(std::string_view id, xml_node element
 
 // The entry that "#" + id names, wherever in the envelope it stands.
 AnswerReader::IdEntry& AnswerReader::referenced(std::string_view id) {
-  if (!indexed_) indexIds();
   IdEntry* entry = ids_.find(id);
+  if (!entry && !indexedEverything_) {
+    indexEverything();
+    entry = ids_.find(id);
+  }
   if (!entry) throw invalidAnswer("Verweis auf unbekannte id \"" + std::string(id) + "\"");
   return *entry;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "soap/AnswerLines.h"
 #include "soap/AnswerNodes.h"
@@ -42,15 +43,40 @@ bool namesNonXmlChar(std::string_view xml, std::size_t at) {
   return !isXmlChar(value);
 }
 
+// The same as FindNonXmlCharacterReference, but step by step: "&#" inside a
+// CDATA section, a comment or a processing instruction is text, not a
+// reference.
+std::size_t findOutsideSections(std::string_view xml) {
+  static constexpr std::pair<std::string_view, std::string_view> kSections[] = {
+      {"<![CDATA[", "]]>"}, {"<!--", "-->"}, {"<?", "?>"}};
+  for (std::size_t at = 0; at < xml.size(); ++at) {
+    if (xml[at] == '<') {
+      for (const auto& [open, close] : kSections) {
+        if (!xml.substr(at).starts_with(open)) continue;
+        const std::size_t end = xml.find(close, at + open.size());
+        if (end == std::string_view::npos) return std::string_view::npos;
+        at = end + close.size() - 1;
+        break;
+      }
+    } else if (xml[at] == '&' && at + 1 < xml.size() && xml[at + 1] == '#' &&
+               namesNonXmlChar(xml, at)) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::size_t FindNonXmlCharacterReference(std::string_view xml) {
   // Most documents have few "&" at all; memchr skips the rest in large steps.
+  // Only a document with a suspect reference is read again with its sections.
   for (std::size_t at = 0; at < xml.size(); ++at) {
     const void* amp = std::memchr(xml.data() + at, '&', xml.size() - at);
     if (!amp) break;
     at = std::size_t(static_cast<const char*>(amp) - xml.data());
-    if (at + 1 < xml.size() && xml[at + 1] == '#' && namesNonXmlChar(xml, at)) return at;
+    if (at + 1 < xml.size() && xml[at + 1] == '#' && namesNonXmlChar(xml, at))
+      return findOutsideSections(xml);
   }
   return std::string_view::npos;
 }

@@ -12,7 +12,8 @@ namespace pelvane {
 // The offset of the first character reference in `xml` that names a code
 // point outside XML 1.0's Char production (controls other than TAB, LF and
 // CR, surrogates, U+FFFE, U+FFFF, beyond U+10FFFF); npos when there is none.
-// References the parser itself would reject as malformed are left to it.
+// References the parser itself would reject as malformed are left to it, and
+// "&#" in CDATA sections, comments and processing instructions is text.
 std::size_t FindNonXmlCharacterReference(std::string_view xml);
 
 // Fails with EDOMParseError, in the form of a parse error: the reference,

@@ -228,6 +228,10 @@ TEST(DecoderReferences, UnresolvableReferencesFailNamingTheId) {
       {answerOf(R"(<return href="#o"/><a id="o"><ObjectID>1</ObjectID></a>
                    <b id="o"><ObjectID>2</ObjectID></b>)"),
        "Ungültige SOAP-Antwort: id \"o\" mehrfach vergeben"},
+      // Both inside other values, found by the walk that a reference starts.
+      {answerOf(R"(<return href="#z"/><w><z id="z"><ObjectID>1</ObjectID></z></w>
+                   <v><z id="z"/></v>)"),
+       "Ungültige SOAP-Antwort: id \"z\" mehrfach vergeben"},
       {answerOf(R"(<return href="http://elsewhere/object.xml"/>)"),
        "Ungültige SOAP-Antwort: Verweis \"http://elsewhere/object.xml\" zeigt nicht in die "
        "Nachricht"},
@@ -651,7 +655,11 @@ TEST(DecoderEnvelope, CharacterReferencesMustNameXmlCharacters) {
                  {"&#xFFFD;", u"a\uFFFD"},
                  {"&#xE000;", u"a\uE000"},
                  {"&#x10FFFF;", u"a\U0010FFFF"},
-                 {"&#;", u"a&#;"}};
+                 {"&#;", u"a&#;"},
+                 // Text, not references.
+                 {"<![CDATA[&#xD800;]]>", u"a&#xD800;"},
+                 {"<!-- &#xD800; -->", u"a"},
+                 {"<?pi &#xD800;?>", u"a"}};
   for (const auto& a : allowed) {
     SCOPED_TRACE(a.reference);
     EXPECT_EQ(
