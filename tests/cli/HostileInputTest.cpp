@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -159,4 +161,31 @@ TEST(HostileInput, TheConnectTimeoutEndsAnUnansweredConnect) {
   }
   for (int fd : fillers) ::close(fd);
   ::close(listener);
+}
+
+// Answers that a lenient reader would turn into made-up values: a reference to
+// nothing, and a character reference to half a surrogate pair.
+TEST(HostileInput, UnreadableAnswersExitOneSayingWhy) {
+  const std::string answers = std::string(PELVANE_TEST_DATA) + "/../api/soap/answers/";
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"getobject_dangling_href.xml",
+       "Ungültige SOAP-Antwort: Verweis auf unbekannte id \"nowhere\""},
+      {"getobject_surrogate_reference.xml",
+       "Zeichenverweis &#xD83D; bezeichnet kein gültiges XML-Zeichen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TestHttpServer server;
+    server.Start();
+    std::ifstream in(answers + c.file, std::ios::binary);
+    ASSERT_TRUE(in);
+    server.Enqueue({.body = std::string(std::istreambuf_iterator<char>(in), {})});
+    const CliRun run = runCli(At(server, {"call", "IIPSObjectManager.GetObject", "ID=10001"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
 }
