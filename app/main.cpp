@@ -28,7 +28,7 @@ constexpr char kHelp[] =
     "Options:\n"
     "  /localhost   talk to the server on this machine (port 3774), without the\n"
     "               wizard\n"
-    "  --help       print this help and exit\n"
+    "  -h, --help   print this help and exit\n"
     "  --version    print the version and exit\n";
 
 }  // namespace
@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
     std::printf("pelvane %s\n", PELVANE_VERSION);
     return 0;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kHelp, stdout);
     return 0;
   }

@@ -2,7 +2,9 @@
 
 #include <QFont>
 
+#include "AccessibleInterfaces.h"
 #include "ErrorBox.h"
+#include "ProgramIcon.h"
 
 namespace pelvane {
 
@@ -24,6 +26,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // them. The error boxes and the taskbar entry still read the name.
   setApplicationName(QStringLiteral("Quillfern Pelvane"));
   setDesktopFileName(QStringLiteral("pelvane"));
+  // Every window, dialog and message box shows it unless it has its own.
+  setWindowIcon(ProgramIcon());
+  InstallAccessibleInterfaces();
   SubstituteFonts();
 }
 

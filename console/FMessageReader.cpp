@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "ErrorBox.h"
 #include "MessageText.h"
 #include "soap/Errors.h"
 #include "ui_FMessageReader.h"
@@ -77,7 +78,8 @@ TfrmMessageReader::TfrmMessageReader(QWidget* parent, int capacity)
     held_.clear();
     model_->Clear();
   });
-  connect(ui_->BtnSave, &QPushButton::clicked, this, &TfrmMessageReader::SaveClick);
+  connect(ui_->BtnSave, &QPushButton::clicked, this,
+          [this] { Guarded(this, [this] { SaveClick(); }); });
   // The newest row stays in sight unless the user scrolled away from it.
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
     QScrollBar& bar = *ui_->GridMessages->verticalScrollBar();
@@ -135,7 +137,13 @@ void TfrmMessageReader::PollTimer() {
 }
 
 void TfrmMessageReader::Poll() {
-  if (sessionID_.empty() || newSession_) StartSession();
+  // A new type takes a new session, which gets nothing that the old one
+  // still held; while the filters of an include session are replaced, it
+  // passes nothing. Either way the row marks where messages may be missing.
+  if (sessionID_.empty() || newSession_) {
+    if (!sessionID_.empty()) AddRows({GapRow(QString::fromLatin1(kFilterChanged))});
+    StartSession();
+  }
   if (filtersApplied_ != filtersChanged_) {
     const std::vector<TMessageFilter> filters = setup_.Filters;
     const int version = filtersChanged_;
@@ -143,6 +151,8 @@ void TfrmMessageReader::Poll() {
       ReplaceSessionFilters(*server, id, filters);
     });
     filtersApplied_ = version;
+    if (setup_.FilterType == ftIncludeFilter)
+      AddRows({GapRow(QString::fromLatin1(kFilterChanged))});
   }
   TPollResult result = calls_.Run([server = server_, id = sessionID_, check = suspect_] {
     return PollMessageSession(*server, id, check);
@@ -243,13 +253,20 @@ void TfrmMessageReader::PauseToggled(bool paused) {
 }
 
 void TfrmMessageReader::SaveClick() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save messages"), {},
-                                                    QStringLiteral("CSV files (*.csv)"));
-  if (path.isEmpty()) return;
+  QFileDialog dialog(this, QStringLiteral("Save messages"), {},
+                     QStringLiteral("CSV files (*.csv)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // A name without an extension gets ".csv", before the dialog asks
+  // whether to replace a file of that name.
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().constFirst();
   QSaveFile file(path);
+  // A box, not the status line, which the next poll would clear.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(model_->Csv().toUtf8()) < 0 || !file.commit())
-    SetStatus(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()));
+    throw Exception(
+        QStringLiteral("Could not save %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 void TfrmMessageReader::SetStatus(const QString& text) {

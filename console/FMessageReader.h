@@ -27,6 +27,7 @@ namespace pelvane {
 
 inline constexpr char kWaitingText[] = "Waiting for MessageReader...";
 inline constexpr char kSessionRestarted[] = "session restarted";
+inline constexpr char kFilterChanged[] = "filter changed";
 
 class TfrmMessageReader : public QWidget {
   Q_OBJECT

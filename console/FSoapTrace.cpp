@@ -43,10 +43,25 @@ TfrmSoapTrace::TfrmSoapTrace(QWidget* parent)
           [this] { QGuiApplication::clipboard()->setText(ui_->MemoRequest->toPlainText()); });
   connect(ui_->BtnCopyAnswer, &QPushButton::clicked, this,
           [this] { QGuiApplication::clipboard()->setText(ui_->MemoAnswer->toPlainText()); });
-  // The newest exchange stays in sight unless the user scrolled away from it.
+  // Rows dropped at the top would slide the others under the pointer:
+  // unless the view follows the newest, it scrolls back by what went.
+  connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) {
+            const QTableView& grid = *ui_->GridExchanges;
+            if (Following()) return;
+            for (int row = first; row <= last; ++row)
+              scrollBack_ += grid.verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                                 ? 1
+                                 : grid.rowHeight(row);
+          });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
-    QScrollBar& bar = *ui_->GridExchanges->verticalScrollBar();
-    if (bar.value() >= bar.maximum() - 1) ui_->GridExchanges->scrollToBottom();
+    QTableView& grid = *ui_->GridExchanges;
+    QScrollBar& bar = *grid.verticalScrollBar();
+    if (Following())
+      grid.scrollToBottom();
+    else
+      bar.setValue(bar.value() - scrollBack_);
+    scrollBack_ = 0;
   });
 }
 
@@ -67,6 +82,12 @@ void TfrmSoapTrace::hideEvent(QHideEvent* event) {
 
 bool TfrmSoapTrace::focusNextPrevChild(bool next) {
   return focusOrder_.Move(next);
+}
+
+bool TfrmSoapTrace::Following() const {
+  // Not once the user picked a row or scrolled away from the newest.
+  const QScrollBar& bar = *ui_->GridExchanges->verticalScrollBar();
+  return !ui_->GridExchanges->selectionModel()->hasSelection() && bar.value() >= bar.maximum() - 1;
 }
 
 void TfrmSoapTrace::StartTracing() {

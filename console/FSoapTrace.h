@@ -32,9 +32,13 @@ class TfrmSoapTrace : public QWidget {
   void StartTracing();
   void StopTracing();
   void ShowExchange();
+  // Whether new rows scroll the newest into view.
+  bool Following() const;
 
   std::unique_ptr<Ui::TfrmSoapTrace> ui_;
   TTraceModel* model_;
+  // How far the view scrolls back once the rows being dropped are gone.
+  int scrollBack_ = 0;
   TFocusOrder focusOrder_;
 };
 

@@ -2,7 +2,11 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QScreen>
+#include <QShortcut>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "FMessageReader.h"
 #include "FSoapTrace.h"
@@ -11,18 +15,29 @@ namespace pelvane {
 
 namespace {
 
-template <class Form>
-Form& Raise(std::unique_ptr<Form>& form) {
-  if (!form) form = std::make_unique<Form>();
-  form->show();
-  form->raise();
-  form->activateWindow();
-  return *form;
+// Sizes `form` to fit the free area of `owner`'s screen, frame included, and
+// centres it there. The form's frame is not known before it is shown; the
+// owner's, drawn by the same window manager, stands in for it.
+void PlaceOnScreen(QWidget& form, const QWidget& owner) {
+  const QScreen* screen = owner.screen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  const QRect outer = owner.frameGeometry();
+  const QRect inner = owner.geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  const QSize room = free.size().shrunkBy(frame);
+  form.resize(form.size().boundedTo(room).expandedTo(form.minimumSizeHint()));
+  QRect framed = QRect(QPoint(), form.size()).marginsAdded(frame);
+  framed.moveCenter(free.center());
+  // A form larger than the screen even at its smallest keeps its top left
+  // corner, and with it the title bar, on the screen.
+  form.move(std::max(framed.left(), free.left()), std::max(framed.top(), free.top()));
 }
 
 }  // namespace
 
-TToolWindows::TToolWindows(QWidget& window, QWidget& header) : QObject(&window) {
+TToolWindows::TToolWindows(QWidget& window, QWidget& header) : QObject(&window), window_(window) {
   header.setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(AddAction(header, QStringLiteral("&Messages..."), QKeySequence(Qt::CTRL | Qt::Key_M)),
           &QAction::triggered, this, [this] { OpenMessageReader(); });
@@ -42,6 +57,19 @@ TfrmSoapTrace& TToolWindows::OpenSoapTrace() {
   return Raise(trace_);
 }
 
+template <class Form>
+Form& TToolWindows::Raise(std::unique_ptr<Form>& form) {
+  if (!form) {
+    form = std::make_unique<Form>();
+    PlaceOnScreen(*form, window_);
+    new QShortcut(QKeySequence(Qt::Key_Escape), form.get(), form.get(), &QWidget::close);
+  }
+  form->show();
+  form->raise();
+  form->activateWindow();
+  return *form;
+}
+
 bool TToolWindows::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close) {
     if (reader_) reader_->close();
@@ -53,7 +81,8 @@ bool TToolWindows::eventFilter(QObject* watched, QEvent* event) {
 QAction* TToolWindows::AddAction(QWidget& header, const QString& text, const QKeySequence& keys) {
   auto* action = new QAction(text, &header);
   action->setShortcut(keys);
-  action->setShortcutContext(Qt::WindowShortcut);
+  // The tool windows answer them too, and so does any window opened later.
+  action->setShortcutContext(Qt::ApplicationShortcut);
   header.addAction(action);
   return action;
 }

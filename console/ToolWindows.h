@@ -1,5 +1,6 @@
 // The console's tool windows, "Messages" and "SOAP Messages", opened from a
-// window's header panel: by its context menu and by shortcuts.
+// window's header panel: by its context menu and by shortcuts that work in
+// every window of the program.
 #pragma once
 
 #include <QObject>
@@ -18,8 +19,8 @@ class TToolWindows : public QObject {
   Q_OBJECT
 
  public:
-  // The shortcuts work while `window` is active; the menu opens on `header`.
-  // Closing `window` closes the tool windows too.
+  // The menu opens on `header`. Closing `window` closes the tool windows
+  // too; they first open centred on its screen.
   TToolWindows(QWidget& window, QWidget& header);
   ~TToolWindows() override;
 
@@ -31,7 +32,10 @@ class TToolWindows : public QObject {
 
  private:
   QAction* AddAction(QWidget& header, const QString& text, const QKeySequence& keys);
+  template <class Form>
+  Form& Raise(std::unique_ptr<Form>& form);
 
+  QWidget& window_;
   // Top-level windows of their own, so that the window's own form code never
   // walks into them.
   std::unique_ptr<TfrmMessageReader> reader_;

@@ -7,6 +7,10 @@ namespace pelvane {
 
 namespace {
 
+std::size_t TextBytes(const TTraceRecord& record) {
+  return record.request.size() + record.answer.size();
+}
+
 QString TimeText(std::chrono::system_clock::time_point t) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch());
   return QDateTime::fromMSecsSinceEpoch(ms.count()).toString(QStringLiteral("HH:mm:ss.zzz"));
@@ -29,8 +33,8 @@ QString OutcomeText(const TTraceRecord& record) {
   return error;
 }
 
-TTraceModel::TTraceModel(QObject* parent, int capacity)
-    : QAbstractTableModel(parent), capacity_(capacity) {}
+TTraceModel::TTraceModel(QObject* parent, int capacity, std::size_t textCapacity)
+    : QAbstractTableModel(parent), capacity_(capacity), textCapacity_(textCapacity) {}
 
 int TTraceModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(records_.size());
@@ -75,20 +79,28 @@ QVariant TTraceModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 void TTraceModel::Append(TTraceRecord record) {
-  if (static_cast<int>(records_.size()) >= capacity_) {
-    beginRemoveRows({}, 0, 0);
-    records_.pop_front();
+  const std::size_t size = TextBytes(record);
+  const int count = rowCount();
+  int drop = 0;
+  std::size_t kept = textSize_;
+  while (drop < count && (count - drop >= capacity_ || kept + size > textCapacity_))
+    kept -= TextBytes(records_[drop++]);
+  if (drop > 0) {
+    beginRemoveRows({}, 0, drop - 1);
+    records_.erase(records_.begin(), records_.begin() + drop);
+    textSize_ = kept;
     endRemoveRows();
   }
-  const int row = static_cast<int>(records_.size());
-  beginInsertRows({}, row, row);
+  beginInsertRows({}, count - drop, count - drop);
   records_.push_back(std::move(record));
+  textSize_ += size;
   endInsertRows();
 }
 
 void TTraceModel::Clear() {
   beginResetModel();
   records_.clear();
+  textSize_ = 0;
   endResetModel();
 }
 

@@ -1,9 +1,11 @@
 // The exchanges a trace window lists, newest last; the oldest go once the
-// list is full.
+// list holds its count of exchanges or of XML text. The newest exchange
+// always stays, even one whose text alone is over the limit.
 #pragma once
 
 #include <QAbstractTableModel>
 
+#include <cstddef>
 #include <deque>
 
 #include "soap/Trace.h"
@@ -15,9 +17,11 @@ class TTraceModel : public QAbstractTableModel {
 
  public:
   static constexpr int kDefaultCapacity = 1000;
+  static constexpr std::size_t kDefaultTextCapacity = std::size_t{32} << 20;  // bytes
   enum Column { colTime, colOperation, colDuration, colStatus, colSent, colReceived, colOutcome };
 
-  explicit TTraceModel(QObject* parent = nullptr, int capacity = kDefaultCapacity);
+  explicit TTraceModel(QObject* parent = nullptr, int capacity = kDefaultCapacity,
+                       std::size_t textCapacity = kDefaultTextCapacity);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -28,10 +32,14 @@ class TTraceModel : public QAbstractTableModel {
   void Append(TTraceRecord record);
   void Clear();
   const TTraceRecord& Record(int row) const { return records_[row]; }
+  // The bytes of XML text that the listed exchanges hold.
+  std::size_t TextSize() const { return textSize_; }
 
  private:
   int capacity_;
+  std::size_t textCapacity_;
   std::deque<TTraceRecord> records_;
+  std::size_t textSize_ = 0;
 };
 
 // "Result", "SOAP fault: ...", "Transport error: ...", "Unreadable answer: ...".

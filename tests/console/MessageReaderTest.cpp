@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTableView>
@@ -11,6 +12,7 @@
 #include "ConsoleWindowFixture.h"
 #include "FMessageReader.h"
 #include "SessionMessages.h"
+#include "TestDirectory.h"
 
 using namespace pelvane;
 using namespace pelvane::test;
@@ -185,4 +187,96 @@ TEST_F(MessageReaderTest, CtrlMAndTheHeaderMenuOpenTheToolWindows) {
   // Closing the main window closes its tool windows.
   frm_->close();
   EXPECT_FALSE(opened->isVisible());
+}
+
+TEST_F(MessageReaderTest, AFilterChangeThatCanLoseMessagesLeavesAMarkedRow) {
+  StartSim({"--demo-messages"});
+  ShowReader();
+  ASSERT_TRUE(WaitFor([&] { return Find(kWritten) >= 0; }));
+  const TMessageModel& model = *reader_->findChild<TMessageModel*>();
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    bool marked;
+  } const cases[] = {
+      {"a filter added to an exclude session",
+       [&] {
+         ReaderControl<QSpinBox>("EdtSenderID").setValue(1);
+         QTest::mouseClick(&ReaderControl<QPushButton>("BtnAddFilter"), Qt::LeftButton);
+       },
+       false},
+      {"the type changed: a new session",
+       [&] { ReaderControl<QComboBox>("CmbFilterType").setCurrentIndex(ftIncludeFilter); }, true},
+      {"a filter added to an include session",
+       [&] {
+         ReaderControl<QSpinBox>("EdtSenderID").setValue(kDemoMessageVariable);
+         QTest::mouseClick(&ReaderControl<QPushButton>("BtnAddFilter"), Qt::LeftButton);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    QTest::mouseClick(&ReaderControl<QPushButton>("BtnClear"), Qt::LeftButton);
+    c.make();
+    Polls(2);
+    const int mark = Find(kFilterChanged);
+    EXPECT_EQ(mark >= 0, c.marked);
+    if (mark >= 0) {
+      EXPECT_TRUE(model.Row(mark).gap);
+    }
+  }
+  // What the include filter passes comes after the mark.
+  ASSERT_TRUE(WaitFor([&] { return Find(kWritten, Find(kFilterChanged)) >= 0; }));
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(MessageReaderTest, SaveAsCsvAddsTheExtensionAndShowsAFailureInABox) {
+  ServerHost = "127.0.0.1";
+  ServerPort = UnusedLoopbackPort();
+  reader_ = std::make_unique<TfrmMessageReader>();
+  reader_->findChild<TMessageModel*>()->Append(
+      {{"2026-01-01 10:00:00.000", "40001 (Outdoor temperature)", "10200 variable written",
+        "21.5, \"warm\""}});
+  const TestDirectory dir("pelvane-csv");
+  QString typed;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      dialog->selectFile(typed);
+      static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    }
+  });
+  answer.start(10);
+  const auto save = [&](const QString& path) {
+    typed = path;
+    QTest::mouseClick(&ReaderControl<QPushButton>("BtnSave"), Qt::LeftButton);
+  };
+  const QString folder = QString::fromStdString(dir.path().string()) + "/";
+  struct Case {
+    const char* typed;
+    const char* written;
+  } const cases[] = {
+      {"messages", "messages.csv"},
+      {"messages.txt", "messages.txt"},
+      {"week.2.csv", "week.2.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    save(folder + c.typed);
+    QFile file(folder + c.written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), reader_->findChild<TMessageModel*>()->Csv());
+  }
+  EXPECT_FALSE(QFile::exists(folder + "messages")) << "saved without the extension";
+  EXPECT_TRUE(boxes_.boxes.empty());
+
+  // A folder nobody can write to, not even root: it is a file.
+  QFile(folder + "plain").open(QIODevice::WriteOnly);
+  save(folder + "plain/messages");
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].caption, "Quillfern Pelvane");
+  EXPECT_TRUE(boxes_.boxes[0].text.startsWith("Could not save " + folder + "plain/messages.csv: "))
+      << boxes_.boxes[0].text.toStdString();
+  EXPECT_EQ(boxes_.boxes[0].parent, reader_.get());
+  EXPECT_EQ(ReaderControl<QLabel>("LblStatus").text(), "");
 }

@@ -1,0 +1,131 @@
+#include "AccessibleInterfaces.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace pelvane {
+
+namespace {
+
+// A combo box as the toolkit describes it (the list of choices and the edit
+// field as children, one action that opens the list), but named by its label
+// or accessible name; its current text is its value.
+class TAccessibleComboBox : public QAccessibleWidget {
+ public:
+  explicit TAccessibleComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Box().currentText();
+    return QAccessibleWidget::text(t);
+  }
+
+  int childCount() const override { return Box().isEditable() ? 2 : 1; }
+
+  QAccessibleInterface* child(int index) const override {
+    if (index == 0) return QAccessible::queryAccessibleInterface(Box().view());
+    if (index == 1 && Box().isEditable())
+      return QAccessible::queryAccessibleInterface(Box().lineEdit());
+    return nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (!child) return -1;
+    if (child->object() == Box().view()) return 0;
+    if (Box().isEditable() && child->object() == Box().lineEdit()) return 1;
+    return -1;
+  }
+
+  QAccessibleInterface* childAt(int x, int y) const override {
+    if (!Box().isEditable()) return nullptr;
+    const QLineEdit& edit = *Box().lineEdit();
+    return QRect(edit.mapToGlobal(QPoint()), edit.size()).contains(x, y) ? child(1) : nullptr;
+  }
+
+  // The edit field has the keyboard while the combo box has the focus.
+  QAccessibleInterface* focusChild() const override {
+    return Box().isEditable() ? child(1) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+  void doAction(const QString& action) override {
+    if (action != showMenuAction() && action != pressAction()) return;
+    if (Box().view()->isVisible())
+      Box().hidePopup();
+    else
+      Box().showPopup();
+  }
+
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QComboBox& Box() const { return *static_cast<QComboBox*>(widget()); }
+};
+
+// A check box, reported mixed while half-checked rather than checked. Every
+// check box gets it: a form may make a box tri-state after the toolkit has
+// asked for its account.
+class TAccessibleCheckBox : public QAccessibleWidget {
+ public:
+  explicit TAccessibleCheckBox(QCheckBox* box) : QAccessibleWidget(box, QAccessible::CheckBox) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = Box().checkState() == Qt::Checked;
+    s.checkStateMixed = Box().checkState() == Qt::PartiallyChecked;
+    s.pressed = Box().isDown();
+    return s;
+  }
+
+  // Its own caption, not the title of a group box around it.
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    if (!Box().accessibleName().isEmpty()) return Box().accessibleName();
+    QString caption = Box().text();
+    caption.replace(QStringLiteral("&&"), QChar(0));
+    caption.remove(u'&');
+    return caption.replace(QChar(0), u'&');
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (Box().isEnabled()) names << toggleAction();
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& action) override {
+    if (action == toggleAction() || action == pressAction())
+      Box().click();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  QCheckBox& Box() const { return *static_cast<QCheckBox*>(widget()); }
+};
+
+QAccessibleInterface* ConsoleInterfaces(const QString& className, QObject* object) {
+  if (className == QLatin1String("QComboBox"))
+    if (auto* box = qobject_cast<QComboBox*>(object)) return new TAccessibleComboBox(box);
+  if (className == QLatin1String("QCheckBox"))
+    if (auto* box = qobject_cast<QCheckBox*>(object)) return new TAccessibleCheckBox(box);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleInterfaces() {
+  // Factories installed last are asked first, so these come before the
+  // toolkit's own.
+  static const bool installed = [] {
+    QAccessible::installFactory(ConsoleInterfaces);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace pelvane

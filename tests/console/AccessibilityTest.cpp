@@ -1,0 +1,212 @@
+// What a screen reader learns about every window's controls: each control
+// that takes input has a name, taken from its label, and the half-checked
+// "Authentication" box is reported as such.
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "FConnectionWizard.h"
+#include "FMain.h"
+#include "FMessageReader.h"
+#include "FSoapTrace.h"
+#include "SimProcess.h"
+#include "UIPSKernel.h"
+#include "discovery/UdpProbe.h"
+
+using namespace pelvane;
+
+namespace {
+
+QAccessibleInterface& Interface(QObject& object) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&object);
+  if (!iface) throw std::runtime_error("no accessible interface");
+  return *iface;
+}
+
+QString Name(QObject& object) {
+  return Interface(object).text(QAccessible::Name);
+}
+
+// Controls a user types into, picks from or reads, and buttons: the ones a
+// screen reader has to name. Their own parts (a spin box's edit field, a
+// table's headers) speak through them.
+bool TakesInput(QWidget& w) {
+  return qobject_cast<QLineEdit*>(&w) || qobject_cast<QComboBox*>(&w) ||
+         qobject_cast<QAbstractItemView*>(&w) || qobject_cast<QAbstractSpinBox*>(&w) ||
+         qobject_cast<QPlainTextEdit*>(&w) || qobject_cast<QTextEdit*>(&w) ||
+         qobject_cast<QAbstractButton*>(&w);
+}
+
+using Names = std::map<std::string, std::string>;
+
+// Every input control inside `parent`'s window, with the name it reports.
+void CollectNames(QWidget& parent, Names& names) {
+  for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow()) continue;  // a popup list, or another window
+    if (TakesInput(*child))
+      names[child->objectName().toStdString()] = Name(*child).toStdString();
+    else
+      CollectNames(*child, names);
+  }
+}
+
+// The windows are made, not shown: nothing calls a server or searches, and
+// the target is one nobody serves should anything try.
+struct TargetNobodyServes {
+  TargetNobodyServes() {
+    ServerHost = "127.0.0.1";
+    ServerPort = test::UnusedLoopbackPort();
+  }
+};
+
+class AccessibilityTest : public ::testing::Test {
+ protected:
+  TargetNobodyServes target_;
+  TfrmConnectionWizard wizard_{nullptr, pelvane::testing::freeUdpPort(), "127.0.0.1"};
+  TfrmMain main_;
+  TfrmMessageReader reader_;
+  TfrmSoapTrace trace_;
+};
+
+}  // namespace
+
+TEST_F(AccessibilityTest, EveryInputControlOfEveryWindowIsNamedAfterItsLabel) {
+  struct Window {
+    QWidget* form;
+    Names expected;
+  } const windows[] = {
+      {&wizard_,
+       {{"cboServers", "Server:"},
+        {"chkUseProxy", "Authentication"},
+        {"edProxyUser", "Username:"},
+        {"edProxyPass", "Password:"},
+        {"btnManage", "Manage"},
+        {"btnRefresh", "Refresh"},
+        {"btnOK", "OK"},
+        {"btnCancel", "Cancel"}}},
+      {&main_,
+       {{"EdtSender", "Sender:"},
+        {"EdtSMTPHost", "SMTP Host:"},
+        {"EdtSMTPPort", "SMTP Port:"},
+        {"EdtUser", "Username:"},
+        {"EdtPass", "Password:"},
+        {"CBUsePOP3", "Use POP3 Authentification"},
+        {"EdtPOP3Host", "POP3 Host:"},
+        {"CmbScripts", "Script:"},
+        {"EdtTime", "Time:"},
+        {"LBClients", "Clients online"},
+        {"BitBtn1", "Cancel"},
+        {"BtnSetupApply", "Apply"},
+        // Picture-only: the tab row's arrows, shown when the tabs do not fit.
+        {"ScrollLeftButton", "Scroll Left"},
+        {"ScrollRightButton", "Scroll Right"}}},
+      {&reader_,
+       {{"CmbFilterType", "Filter:"},
+        {"EdtSenderID", "Sender ID:"},
+        {"EdtMessage", "Message:"},
+        {"BtnAddFilter", "Add"},
+        {"LBFilters", "Filters"},
+        {"BtnRemoveFilter", "Remove"},
+        {"BtnPause", "Pause"},
+        {"BtnClear", "Clear"},
+        {"BtnSave", "Save as CSV..."},
+        {"GridMessages", "Messages"}}},
+      {&trace_,
+       {{"CBShowSecrets", "Show secrets"},
+        {"BtnClear", "Clear"},
+        {"GridExchanges", "Exchanges"},
+        {"BtnCopyRequest", "Copy request"},
+        {"MemoRequest", "Request"},
+        {"BtnCopyAnswer", "Copy answer"},
+        {"MemoAnswer", "Answer"}}},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.form->objectName().toStdString());
+    Names names;
+    CollectNames(*w.form, names);
+    for (const auto& [control, name] : names)
+      EXPECT_FALSE(QString::fromStdString(name).trimmed().isEmpty()) << control << " has no name";
+    // The list is complete, so a control added later without a label shows up.
+    EXPECT_EQ(names, w.expected);
+  }
+}
+
+TEST_F(AccessibilityTest, ComboBoxesKeepTheirLabelAsNameWhateverTheyShow) {
+  auto& scripts = *main_.findChild<QComboBox*>("CmbScripts");
+  scripts.addItem("12345 - Lights off");
+  auto& servers = *wizard_.findChild<QComboBox*>("cboServers");
+  servers.addItem("192.168.1.20:3773");
+  for (auto [box, label] : {std::pair{&scripts, "Script:"}, {&servers, "Server:"}}) {
+    SCOPED_TRACE(label);
+    box->setCurrentIndex(0);
+    EXPECT_EQ(Name(*box), label);
+    EXPECT_EQ(Interface(*box).text(QAccessible::Value), box->itemText(0));
+    EXPECT_EQ(Interface(*box).role(), QAccessible::ComboBox);
+  }
+  // The editable one types into its edit field; the text typed is its value.
+  scripts.setEditText("99 - typed");
+  EXPECT_EQ(Interface(scripts).text(QAccessible::Value), "99 - typed");
+  EXPECT_EQ(Name(scripts), "Script:");
+}
+
+TEST_F(AccessibilityTest, AComboBoxStillOffersItsChoicesAndEditField) {
+  QWidget form;
+  QComboBox scripts(&form);
+  scripts.setEditable(true);
+  scripts.addItems({"1 - One", "2 - Two"});
+  form.show();
+  QAccessibleInterface& box = Interface(scripts);
+  ASSERT_EQ(box.childCount(), 2);
+  EXPECT_EQ(box.child(0)->object(), scripts.view());
+  EXPECT_EQ(box.child(1)->object(), scripts.lineEdit());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(box.indexOfChild(box.child(i)), i);
+  EXPECT_EQ(box.focusChild()->object(), scripts.lineEdit());
+
+  QAccessibleActionInterface& actions = *box.actionInterface();
+  ASSERT_TRUE(actions.actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+  actions.doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(scripts.view()->isVisible());
+  actions.doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_FALSE(scripts.view()->isVisible());
+
+  auto& servers = *wizard_.findChild<QComboBox*>("cboServers");
+  ASSERT_EQ(Interface(servers).childCount(), 1) << "a list without an edit field";
+  EXPECT_EQ(Interface(servers).child(0)->object(), servers.view());
+}
+
+TEST_F(AccessibilityTest, TheAuthenticationBoxReportsTheStateItShows) {
+  auto& box = *wizard_.findChild<QCheckBox*>("chkUseProxy");
+  // As the wizard opens: greyed, half-checked.
+  ASSERT_EQ(box.checkState(), Qt::PartiallyChecked);
+  struct Case {
+    Qt::CheckState shown;
+    bool checked;
+    bool mixed;
+  } const cases[] = {
+      {Qt::PartiallyChecked, false, true},
+      {Qt::Checked, true, false},
+      {Qt::Unchecked, false, false},
+      {Qt::PartiallyChecked, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    box.setCheckState(c.shown);
+    const QAccessible::State state = Interface(box).state();
+    EXPECT_TRUE(state.checkable);
+    EXPECT_EQ(bool(state.checked), c.checked);
+    EXPECT_EQ(bool(state.checkStateMixed), c.mixed);
+    EXPECT_TRUE(state.disabled);
+  }
+  EXPECT_EQ(Interface(box).role(), QAccessible::CheckBox);
+  EXPECT_EQ(Name(box), "Authentication");
+}

@@ -1,0 +1,59 @@
+// The program icon on every window the console opens: the wizard, the main
+// window, the tool windows and the standard error box.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "ErrorBox.h"
+#include "FConnectionWizard.h"
+#include "FMain.h"
+#include "FMessageReader.h"
+#include "FSoapTrace.h"
+#include "ProgramIcon.h"
+#include "SimProcess.h"
+#include "UIPSKernel.h"
+#include "discovery/UdpProbe.h"
+#include "soap/Errors.h"
+
+using namespace pelvane;
+
+namespace {
+
+QImage Picture(const QIcon& icon) {
+  return icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+TEST(ProgramIconTest, EveryWindowAndTheErrorBoxCarryIt) {
+  const QImage program = Picture(ProgramIcon());
+  ASSERT_FALSE(program.isNull());
+
+  ServerHost = "127.0.0.1";
+  ServerPort = test::UnusedLoopbackPort();
+  TfrmConnectionWizard wizard(nullptr, pelvane::testing::freeUdpPort(), "127.0.0.1");
+  TfrmMain main;
+  TfrmMessageReader reader;
+  TfrmSoapTrace trace;
+  for (QWidget* window : {static_cast<QWidget*>(&wizard), static_cast<QWidget*>(&main),
+                          static_cast<QWidget*>(&reader), static_cast<QWidget*>(&trace)}) {
+    SCOPED_TRACE(window->objectName().toStdString());
+    EXPECT_EQ(Picture(window->windowIcon()), program);
+  }
+
+  // The standard box itself, as an error that escapes a handler shows it.
+  QImage boxIcon;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxIcon = Picture(box->windowIcon());
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  answer.start(10);
+  Guarded([] { throw Exception("Something failed"); });
+  EXPECT_EQ(boxIcon, program);
+}
