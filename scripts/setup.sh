@@ -39,5 +39,7 @@ preset=${1:-default}
 shift $(($# > 0 ? 1 : 0))
 build_dir=build
 [[ $preset == default ]] || build_dir=build-$preset
-[[ -f $build_dir/build.ninja ]] || cmake --preset "$preset"
+# Configured every time (a few seconds): a build directory made before a
+# preset changed takes the preset's current options.
+cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" ${1:+--target "$@"}
