@@ -12,9 +12,11 @@ namespace pelvane {
 
 namespace {
 
-// Clear of the version line at the left, level with it.
+// Clear of the version line at the left, level with it; the saved time
+// goes up to the title's row when both lines do not fit side by side.
 constexpr int kLeft = 150;
 constexpr int kTop = 42;
+constexpr int kTitleTop = 8;
 constexpr int kRightMargin = 8;
 constexpr int kSpacing = 12;
 
@@ -74,19 +76,27 @@ void TConnectionLine::Set(Line& line, const QString& text, const QString& tip) {
 }
 
 // Right-aligned: the connection state at the edge, the saved time before
-// it. A line without room enough is shortened in the middle and shown whole
-// in its tip.
+// it or above it. A line without room enough is shortened in the middle and
+// shown whole in its tip.
 void TConnectionLine::Place() {
-  int right = header_.width() - kRightMargin;
+  const int edge = header_.width() - kRightMargin;
+  const auto width = [](const Line& line) {
+    return line.text.isEmpty() ? 0 : line.label->fontMetrics().horizontalAdvance(line.text);
+  };
+  const bool sideBySide =
+      state_.text.isEmpty() || width(state_) + kSpacing + width(saved_) <= edge - kLeft;
+  int right = edge;
   for (Line* line : {&state_, &saved_}) {
     if (line->text.isEmpty()) continue;
+    const bool above = line == &saved_ && !sideBySide;
+    if (above) right = edge;
     QLabel& label = *line->label;
-    const int room = std::max(0, right - kLeft);
-    const QString shown = label.fontMetrics().elidedText(line->text, Qt::ElideMiddle, room);
+    const QString shown =
+        label.fontMetrics().elidedText(line->text, Qt::ElideMiddle, std::max(0, right - kLeft));
     label.setText(shown);
     label.setToolTip(shown == line->text ? line->tip : (line->text + u'\n' + line->tip).trimmed());
     const QSize size = label.sizeHint();
-    label.setGeometry(right - size.width(), kTop, size.width(), size.height());
+    label.setGeometry(right - size.width(), above ? kTitleTop : kTop, size.width(), size.height());
     right -= size.width() + kSpacing;
   }
 }

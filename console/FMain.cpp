@@ -192,21 +192,21 @@ void TfrmMain::RunOpening(TOpening who) {
   // the window as it is.
   if (run == openings_ && isVisible()) {
     if (failure)
-      OpeningFailed(who, failure, run);
+      OpeningFailed(who, failure);
     else
       connection_->ShowConnected();
   }
   if (self) emit OpeningEnded();
 }
 
-// Half-open: the window says so and tries again by itself. The user hears of
-// the failure of an opening they waited for, as before; retries are quiet.
-void TfrmMain::OpeningFailed(TOpening who, std::exception_ptr failure, int run) {
-  const QPointer<TfrmMain> self(this);
+// Half-open: the window says so and tries again by itself, even while the
+// box below waits for its OK. The user hears of the failure of an opening
+// they waited for, as before; retries are quiet.
+void TfrmMain::OpeningFailed(TOpening who, std::exception_ptr failure) {
   // A silent end here is a retry that gave way to "Apply": the line stands.
   if (!IsSilent(failure)) connection_->ShowNotConnected(ErrorBoxText(ErrorMessage(failure)));
+  retry_->start();
   if (who == TOpening::User) ShowException(failure, this);
-  if (self && run == openings_ && isVisible()) retry_->start();
 }
 
 void TfrmMain::FormShow() {

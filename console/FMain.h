@@ -57,7 +57,7 @@ class TfrmMain : public QWidget {
   class TUserWait;
 
   void RunOpening(TOpening who);
-  void OpeningFailed(TOpening who, std::exception_ptr failure, int run);
+  void OpeningFailed(TOpening who, std::exception_ptr failure);
   void FormShow();
   void ApplyClick();
   void BitBtn1Click();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <optional>
+
 #include "ConsoleWindowFixture.h"
 #include "TestDirectory.h"
 
@@ -51,15 +53,33 @@ TEST_F(ConnectionStateTest, AWindowOpenedWithoutItsServerTakesItUpOnceItIsThere)
   ServerHost = "127.0.0.1";
   ServerPort = UnusedLoopbackPort();
 
+  // The stand-in comes while the first failure's box still waits for its OK.
+  struct AtBox {
+    QString line;
+    QString tip;
+    bool editable = false;
+    bool polling = true;
+    bool settingsShown = false;
+  };
+  std::optional<AtBox> atBox;
+  boxes_.onBox = [&] {
+    atBox.emplace();
+    atBox->line = Line();
+    atBox->tip = Control<QLabel>("LblConnection").toolTip();
+    atBox->editable = PagesEditable();
+    atBox->polling = Timer().isActive();
+    StartSim({"--state", state, "--port", std::to_string(ServerPort)});
+    atBox->settingsShown = QTest::qWaitFor([&] { return Text("EdtSMTPPort") == "2525"; }, 60000);
+  };
   Open();
   ASSERT_EQ(boxes_.boxes.size(), 1u);  // the first failure is told as before
-  EXPECT_EQ(Line(), NotConnected());
-  EXPECT_FALSE(Control<QLabel>("LblConnection").toolTip().isEmpty());  // why
-  EXPECT_TRUE(PagesEditable());
-  EXPECT_FALSE(Timer().isActive());
+  ASSERT_TRUE(atBox.has_value());
+  EXPECT_EQ(atBox->line, NotConnected());
+  EXPECT_EQ(atBox->tip, boxes_.boxes[0].text);  // why, for a look later
+  EXPECT_TRUE(atBox->editable);
+  EXPECT_FALSE(atBox->polling);
+  EXPECT_TRUE(atBox->settingsShown);
 
-  StartSim({"--state", state, "--port", std::to_string(ServerPort)});
-  QTRY_COMPARE_WITH_TIMEOUT(Text("EdtSMTPPort"), QString("2525"), 60000);
   EXPECT_EQ(Text("EdtSender"), "alarm@example.com");
   EXPECT_EQ(Text("EdtTime"), "90");
   EXPECT_EQ(ScriptIDPart(Control<QComboBox>("CmbScripts").currentText()), "12");
@@ -147,4 +167,54 @@ TEST_F(ConnectionStateTest, ASuccessfulApplySaysWhen) {
   EXPECT_LE(before, at);
   EXPECT_LE(at, QTime::currentTime());
   EXPECT_EQ(Line(), "");
+}
+
+TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComesAgain) {
+  // Half-open with the module found: "Apply" has a module to send to.
+  StartSim({"--inject-status", "500", "--inject-op", "GetSettings"});
+  Open();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  const int port = sim_->port();
+  sim_.reset();
+  StartSim({"--port", std::to_string(port), "--inject-delay", "3600000", "--inject-op",
+            "GetObjectList"});
+  Control<QLineEdit>("EdtSender").setText("half-open@example.com");
+
+  // Runs inside the retry's wait, which keeps the pages open until the
+  // server answers: the user edits and clicks meanwhile.
+  auto asked = [&](const std::string& call) {
+    return std::ranges::count_if(Calls(),
+                                 [&](const std::string& c) { return c.starts_with(call); });
+  };
+  bool clicked = false;
+  bool editableDuringRetry = false;
+  bool retriedAgain = false;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    const auto retries = asked("IIPSObjectManager.GetObjectList");
+    if (!clicked && retries == 1) {
+      clicked = true;
+      editableDuringRetry = PagesEditable();
+      Apply();
+    } else if (clicked && retries == 2 && !retriedAgain) {
+      retriedAgain = true;
+      frm_->close();  // ends the stalled retry
+    }
+  });
+  user.start(20);
+  QTRY_VERIFY_WITH_TIMEOUT(clicked, 60000);
+  EXPECT_TRUE(editableDuringRetry);
+  EXPECT_EQ(asked("IIPSQuillfern.SetSettings"), 1);
+  // Both lines whole, neither over the other.
+  EXPECT_TRUE(
+      QRegularExpression("^Saved at \\d\\d:\\d\\d:\\d\\d$").match(Line("LblSaved")).hasMatch())
+      << Line("LblSaved").toStdString();
+  EXPECT_EQ(Line(), NotConnected());
+  EXPECT_FALSE(Control<QLabel>("LblSaved")
+                   .geometry()
+                   .intersects(Control<QLabel>("LblConnection").geometry()));
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
+  // The retry gave way, and comes again on its own.
+  QTRY_VERIFY_WITH_TIMEOUT(retriedAgain, 60000);
+  EXPECT_EQ(boxes_.boxes.size(), 1u);
 }
