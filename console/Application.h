@@ -9,8 +9,9 @@ namespace pelvane {
 
 class TApplication : public QApplication {
  public:
-  // Sets the title "Quillfern Pelvane" and the font look-alikes, before any
-  // window exists, so that every window uses the same families.
+  // Sets the title "Quillfern Pelvane", the program icon, what screen readers
+  // are told about combo and check boxes, and the font look-alikes, before
+  // any window exists, so that every window gets the same.
   TApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
