@@ -89,7 +89,7 @@ TfrmMessageReader::TfrmMessageReader(QWidget* parent, int capacity)
   // Proxies of its own: a proxy serves one call at a time, and the main
   // window's run beside these.
   const auto kernel = std::make_shared<TIPSKernel>();
-  server_ = kernel->GetSOAPServer();
+  session_ = std::make_shared<TMessageSessionClient>(kernel->GetSOAPServer(), setup_);
   objects_ = kernel->GetObjectManager();
 }
 
@@ -130,7 +130,6 @@ void TfrmMessageReader::PollTimer() {
     return;  // closed meanwhile; the window may be gone
   } catch (const std::exception& e) {
     // One line, replaced by the next outcome: never a box a second.
-    suspect_ = true;
     SetStatus(ErrorText(e));
   }
   emit Polled();
@@ -140,26 +139,20 @@ void TfrmMessageReader::Poll() {
   // A new type takes a new session, which gets nothing that the old one
   // still held; while the filters of an include session are replaced, it
   // passes nothing. Either way the row marks where messages may be missing.
-  if (sessionID_.empty() || newSession_) {
-    if (!sessionID_.empty()) AddRows({GapRow(QString::fromLatin1(kFilterChanged))});
+  if (!session_->Running() || newSession_) {
+    if (session_->Running()) AddRows({GapRow(QString::fromLatin1(kFilterChanged))});
     StartSession();
   }
   if (filtersApplied_ != filtersChanged_) {
     const std::vector<TMessageFilter> filters = setup_.Filters;
     const int version = filtersChanged_;
-    calls_.Run([server = server_, id = sessionID_, &filters] {
-      ReplaceSessionFilters(*server, id, filters);
-    });
+    calls_.Run([session = session_, &filters] { session->ReplaceFilters(filters); });
     filtersApplied_ = version;
     if (setup_.FilterType == ftIncludeFilter)
       AddRows({GapRow(QString::fromLatin1(kFilterChanged))});
   }
-  TPollResult result = calls_.Run([server = server_, id = sessionID_, check = suspect_] {
-    return PollMessageSession(*server, id, check);
-  });
-  suspect_ = false;
-  if (result.sessionLost) {
-    sessionID_.clear();
+  TMessagePoll result = calls_.Run([session = session_] { return session->Poll(); });
+  if (result.lost) {
     restarting_ = true;
     StartSession();
     return;
@@ -177,7 +170,6 @@ void TfrmMessageReader::StartSession() {
   // Changes made while the call runs are for the next tick.
   newSession_ = false;
   filtersApplied_ = filtersChanged_;
-  sessionID_.clear();
   PlaceWaitBox();
   waitBox_->show();
   waitBox_->raise();
@@ -188,8 +180,7 @@ void TfrmMessageReader::StartSession() {
       if (box) box->hide();
     }
   } hide{waitBox_};
-  sessionID_ =
-      calls_.Run([server = server_, &setup] { return StartMessageSession(*server, setup); });
+  calls_.Run([session = session_, &setup] { session->Start(setup); });
   if (restarting_) AddRows({GapRow(QString::fromLatin1(kSessionRestarted))});
   restarting_ = false;
 }

@@ -13,7 +13,7 @@
 #include "CallRunner.h"
 #include "FocusOrder.h"
 #include "MessageModel.h"
-#include "MessageSession.h"
+#include "MessageSessionClient.h"
 #include "UIPSKernel.h"
 
 class QLabel;
@@ -72,17 +72,13 @@ class TfrmMessageReader : public QWidget {
   QLabel* waitBox_;
   QTimer* pollTimer_;
   TMessageModel* model_;
-  std::shared_ptr<IIPSSOAPServer> server_;
+  std::shared_ptr<TMessageSessionClient> session_;
   std::shared_ptr<IIPSObjectManager> objects_;
   TSessionSetup setup_;
-  std::u16string sessionID_;
   // Counts the filter changes: those up to filtersApplied_ are in force.
   int filtersChanged_ = 0;
   int filtersApplied_ = 0;
   bool newSession_ = false;  // the filter type changed
-  // A call failed: the server may have restarted, so the next poll asks
-  // whether the session still exists.
-  bool suspect_ = false;
   // A session ended that the user did not end: the next rows follow a gap.
   bool restarting_ = false;
   // Rows that came while paused, shown on resuming.
