@@ -1,8 +1,6 @@
 // `call`: any operation of any service through a proxy, with arguments given as
 // NAME=JSON and the result printed as JSON. Works from the operation table
 // alone; no operation has code of its own here.
-#include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -12,9 +10,9 @@
 
 #include "ArgumentSource.h"
 #include "Commands.h"
+#include "ServerProxy.h"
 #include "Signatures.h"
 #include "TerminalText.h"
-#include "UIPSKernel.h"
 #include "json/JsonValues.h"
 #include "soap/Errors.h"
 
@@ -97,22 +95,6 @@ ArgRef argRefOf(const TypeInfo& type, const void* slot) {
   return {slot, object ? type.getObject(slot) : nullptr};
 }
 
-// Shows an exchange exactly as it went over the wire.
-void trace(const std::string& url, const std::string& soapAction, std::string_view request,
-           std::string_view answer) {
-  auto show = [](std::string_view text) {
-    std::cerr << TerminalText(text, true) << (text.ends_with('\n') ? "" : "\n");
-  };
-  std::cerr << "--- request to " << url << " (SOAPAction " << soapAction << ")\n";
-  show(request);
-  if (answer.empty()) {
-    std::cerr << "--- no answer\n";
-  } else {
-    std::cerr << "--- answer\n";
-    show(answer);
-  }
-}
-
 // The result, or {"result": ..., <in-out parameter>: <its new value>, ...}.
 Json output(const Target& t, const Slot& result, const std::vector<Slot>& args) {
   Json value = result ? writeJson(*t.operation->result, result.get()) : Json(nullptr);
@@ -127,10 +109,6 @@ Json output(const Target& t, const Slot& result, const std::vector<Slot>& args) 
   return combined;
 }
 
-std::chrono::milliseconds Milliseconds(double seconds) {
-  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
-}
-
 void runCall(const CallOptions& options, const ConnectionOptions& connection) {
   const Target t = findTarget(options.target);
   std::vector<Slot> args = argumentSlots(t, options.arguments);
@@ -141,19 +119,9 @@ void runCall(const CallOptions& options, const ConnectionOptions& connection) {
   Slot result = t.operation->result ? makeSlot(*t.operation->result) : Slot(nullptr, {nullptr});
 
   try {
-    ServerHost = connection.host;
-    ServerPort = connection.port;
     std::shared_ptr<TIPSRio> rio =
-        CreateServiceProxy(t.service->service->name, connection.instance);
+        makeProxy(connection, t.service->service->name, connection.instance);
     rio->Bind(*t.service->service);  // the generic call needs only the bound proxy
-    rio->Transport().SetConnectTimeout(Milliseconds(connection.connectTimeoutSeconds));
-    rio->Transport().SetCallTimeout(Milliseconds(connection.timeoutSeconds));
-    if (connection.trace)
-      rio->OnExchange = [url = rio->URL(),
-                         action = Registry::soapAction(*t.service, t.operation->name)](
-                            std::string_view request, std::string_view answer) {
-        trace(url, action, request, answer);
-      };
     rio->Invoke(*t.operation, refs, result.get());
   } catch (const EAbort&) {
     throw CLI::RuntimeError(1);

@@ -11,7 +11,7 @@
 
 namespace pelvane::cli {
 
-// Which server `call` talks to and what it shows of the exchange.
+// Which server the verbs talk to and what they show of the exchanges.
 struct ConnectionOptions {
   std::string host = "localhost";
   int32_t port = 3774;

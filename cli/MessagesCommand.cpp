@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "Commands.h"
-#include "SessionMessages.h"
+#include "MessageSessionClient.h"
+#include "ServerProxy.h"
 #include "TerminalText.h"
-#include "UIPSKernel.h"
 #include "json/JsonValues.h"
 #include "soap/CallAbort.h"
 #include "soap/Convert.h"
@@ -36,11 +36,6 @@ struct MessagesOptions {
   bool json = false;
 };
 
-struct Filter {
-  int32_t sender;
-  int32_t message;
-};
-
 int32_t filterNumber(std::string_view text, const std::string& filter) {
   int32_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -50,18 +45,18 @@ int32_t filterNumber(std::string_view text, const std::string& filter) {
   return value;
 }
 
-std::vector<Filter> parseFilters(const MessagesOptions& options) {
-  std::vector<Filter> out;
+TSessionSetup sessionSetup(const MessagesOptions& options) {
+  TSessionSetup setup{options.filterType == "include" ? ftIncludeFilter : ftExcludeFilter, {}};
   for (const std::string& f : options.filters) {
     const auto colon = f.find(':');
     if (colon == std::string::npos)
       throw UsageError("--filter: expected SENDER:MESSAGE, got \"" + f + "\"");
-    out.push_back({filterNumber(std::string_view(f).substr(0, colon), f),
-                   filterNumber(std::string_view(f).substr(colon + 1), f)});
+    setup.Filters.push_back({filterNumber(std::string_view(f).substr(0, colon), f),
+                             filterNumber(std::string_view(f).substr(colon + 1), f)});
   }
-  if (options.filterType == "include" && out.empty())
+  if (setup.FilterType == ftIncludeFilter && setup.Filters.empty())
     throw UsageError("--filter-type include lets nothing through without a --filter");
-  return out;
+  return setup;
 }
 
 // The time stamp in milliseconds since 1970, none when the server sent none
@@ -168,83 +163,31 @@ class StopSignals {
   std::thread thread_;
 };
 
-class Reader {
- public:
-  Reader(const MessagesOptions& options, const ConnectionOptions& connection)
-      : options_(options), filters_(parseFilters(options)) {
-    ServerHost = connection.host;
-    ServerPort = connection.port;
-    auto rio = CreateServiceProxy("IIPSSOAPServer", 0);
-    const auto ms = [](double s) { return std::chrono::milliseconds(int64_t(s * 1000)); };
-    rio->Transport().SetConnectTimeout(ms(connection.connectTimeoutSeconds));
-    rio->Transport().SetCallTimeout(ms(connection.timeoutSeconds));
-    if (connection.trace)
-      rio->OnExchange = [](std::string_view request, std::string_view answer) {
-        std::cerr << "--- request\n"
-                  << TerminalText(request, true) << "\n--- answer\n"
-                  << TerminalText(answer, true) << "\n";
-      };
-    server_ = Bind<IIPSSOAPServer>(rio);
-  }
+// One poll, its messages printed; false when the server had lost the session.
+bool poll(TMessageSessionClient& session, bool asJson) {
+  const TMessagePoll result = session.Poll();
+  for (const auto& m : result.messages)
+    if (m) print(*m, asJson);
+  return !result.lost;
+}
 
-  // One poll: starts the session first when there is none.
-  void poll() {
-    if (session_.empty()) {
-      // Kept only once every filter is set: a half-filtered session would
-      // show the wrong messages.
-      std::u16string started = server_->StartSession(
-          options_.filterType == "include" ? ftIncludeFilter : ftExcludeFilter);
-      for (const Filter& f : filters_) server_->AddSessionFilter(started, f.sender, f.message);
-      session_ = std::move(started);
-    }
-    for (const auto& m : server_->GetSessionMessages(session_))
-      if (m) print(*m, options_.json);
-  }
-
-  // After a failed poll: true when the server no longer knows the session
-  // (it ended, or the server started anew), which the next poll renews.
-  bool sessionLost() {
-    if (session_.empty()) return false;
-    try {
-      if (server_->IsSessionValid(session_)) return false;
-    } catch (const EAbort&) {
-      throw;
-    } catch (const Exception&) {
-      return false;  // the server cannot tell; try the session again next time
-    }
-    session_.clear();
-    return true;
-  }
-
- private:
-  const MessagesOptions& options_;
-  std::vector<Filter> filters_;
-  std::shared_ptr<IIPSSOAPServer> server_;
-  std::u16string session_;
-};
-
-void follow(Reader& reader) {
+void follow(TMessageSessionClient& session, bool asJson) {
   StopSignals stop;
   TCallAbort::Scope scope(stop.abort());
   bool failing = false;
   do {
     try {
-      reader.poll();
+      if (!poll(session, asJson)) {
+        std::cerr << "pelvane-cli: the message session was lost; starting a new one (messages "
+                     "in between are lost)"
+                  << std::endl;
+        continue;
+      }
       if (failing) std::cerr << "pelvane-cli: reading messages again" << std::endl;
       failing = false;
     } catch (const EAbort&) {
       return;
     } catch (const Exception& e) {
-      try {
-        if (reader.sessionLost()) {
-          std::cerr << "pelvane-cli: the message session was lost; starting a new one (messages "
-                       "in between are lost)"
-                    << std::endl;
-          continue;
-        }
-      } catch (const EAbort&) {
-        return;
-      }
       // One report per run of failures, not one a second.
       if (!failing) std::cerr << TerminalText(e.what()) << "; trying again" << std::endl;
       failing = true;
@@ -253,13 +196,22 @@ void follow(Reader& reader) {
 }
 
 void run(const MessagesOptions& options, const ConnectionOptions& connection) {
-  Reader reader(options, connection);
-  if (options.follow) return follow(reader);
+  TSessionSetup setup = sessionSetup(options);  // a bad command line sends nothing
+  TMessageSessionClient session(
+      Bind<IIPSSOAPServer>(makeProxy(connection, IIPSSOAPServer::Service().name, 0)),
+      std::move(setup));
+  if (options.follow) return follow(session, options.json);
   try {
     // What arrives within one poll interval after the session starts.
-    reader.poll();
-    std::this_thread::sleep_for(kPollInterval);
-    reader.poll();
+    bool kept = poll(session, options.json);
+    if (kept) {
+      std::this_thread::sleep_for(kPollInterval);
+      kept = poll(session, options.json);
+    }
+    if (!kept) {
+      std::cerr << "pelvane-cli: the message session was lost\n";
+      throw CLI::RuntimeError(1);
+    }
   } catch (const Exception& e) {
     std::cerr << TerminalText(e.what()) << "\n";
     throw CLI::RuntimeError(1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "ServerProxy.h"
 #include "UIPSKernel.h"
 #include "soap/Registry.h"
 #include "soap/Wsdl.h"
@@ -43,8 +44,7 @@ void run(const WsdlOptions& options, const ConnectionOptions& connection) {
     throw UsageError("Name either a SERVICE or --all DIR");
   if (!options.location.empty() && !options.directory.empty())
     throw UsageError("--location names one service's address; --all takes --host and --port");
-  ServerHost = connection.host;
-  ServerPort = connection.port;
+  useTarget(connection);
   if (!options.directory.empty()) return writeAll(options.directory);
 
   const ServiceRegistration* s = Registry::instance().serviceByName(options.service);

@@ -1,6 +1,7 @@
 // `messages` against the stand-in and against scripted answers: changes made
 // by another client show up, --follow ends cleanly on a signal and renews a
-// lost session, the lost marker and server texts print safely.
+// lost session, the lost marker and server texts print safely, a server that
+// starts no session is an error.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "CliProcess.h"
+#include "SessionAnswers.h"
 #include "SessionMessages.h"
 #include "SimProcess.h"
 #include "api/soap/TestHttpServer.h"
@@ -152,22 +154,15 @@ TEST(MessagesCommand, FollowRenewsTheSessionWhenTheServerStartedAnew) {
 // Scripted answers: a start, one batch with the lost marker and a text full of
 // terminal controls, then nothing.
 TEST(MessagesCommand, LostMarkerAndServerTextsPrintSafely) {
-  const std::string start =
-      R"(<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/"><SOAP-ENV:Body><NS1:StartSessionResponse xmlns:NS1="urn:UIPSTypes-IIPSSOAPServer"><return xsi:type="xsd:string">s1</return></NS1:StartSessionResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>)";
-  auto batch = [](const std::string& items, int count) {
-    return R"(<?xml version="1.0"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/"><SOAP-ENV:Body xmlns:NS2="urn:UIPSTypes"><NS1:GetSessionMessagesResponse xmlns:NS1="urn:UIPSTypes-IIPSSOAPServer"><return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TIPSMessage[)" +
-           std::to_string(count) + "]\">" + items +
-           "</return></NS1:GetSessionMessagesResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-  };
   auto item = [](const std::string& sender, const std::string& code, const std::string& data) {
     return R"(<item xsi:type="NS2:TIPSMessage"><TimeStamp xsi:type="xsd:dateTime">2026-01-02T03:04:05.678Z</TimeStamp><SenderID xsi:type="xsd:unsignedShort">)" +
            sender + R"(</SenderID><Message xsi:type="xsd:int">)" + code + "</Message>" + data +
            "</item>";
   };
   const std::string messages =
-      batch(item("0", "-1", R"(<Data xsi:type="xsd:int">12</Data>)") +
-                item("7", "42", "<Data xsi:type=\"xsd:string\">\x1b[2Jboom\x07</Data>"),
-            2);
+      MessagesAnswer(item("0", "-1", R"(<Data xsi:type="xsd:int">12</Data>)") +
+                         item("7", "42", "<Data xsi:type=\"xsd:string\">\x1b[2Jboom\x07</Data>"),
+                     2);
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> expected;
@@ -182,9 +177,9 @@ TEST(MessagesCommand, LostMarkerAndServerTextsPrintSafely) {
     SCOPED_TRACE(c.args.size());
     TestHttpServer server;
     server.Start();
-    server.Enqueue({.body = start});
+    server.Enqueue({.body = StartAnswerWithID("s1")});
     server.Enqueue({.body = messages});
-    server.Enqueue({.body = batch("", 0)});
+    server.Enqueue({.body = MessagesAnswer("", 0)});
     const CliRun run = runCli(at(server.Port(), c.args));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> printed = lines(run.out);
@@ -200,6 +195,24 @@ TEST(MessagesCommand, LostMarkerAndServerTextsPrintSafely) {
         EXPECT_EQ(printed[i], c.expected[i]);
       }
     }
+  }
+}
+
+// Once polled with SessionID="" for ever, printing nothing.
+TEST(MessagesCommand, AServerThatStartsNoSessionIsAnErrorBeforeAnyPoll) {
+  for (const std::string& idElement : {std::string(R"(<return xsi:type="xsd:string"></return>)"),
+                                       std::string(R"(<return xsi:type="xsd:string"/>)")}) {
+    SCOPED_TRACE(idElement);
+    TestHttpServer server;
+    server.Start();
+    server.Enqueue({.body = StartAnswer(idElement)});
+    const CliRun run = runCli(at(server.Port(), {"messages"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "The server started no message session: its session ID is empty\n");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].Header("SOAPAction"),
+              "\"urn:UIPSTypes-IIPSSOAPServer#StartSession\"");
   }
 }
 

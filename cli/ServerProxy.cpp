@@ -1,0 +1,60 @@
+#include "ServerProxy.h"
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <string_view>
+
+#include "TerminalText.h"
+#include "UIPSKernel.h"
+#include "soap/Registry.h"
+#include "soap/Trace.h"
+
+namespace pelvane::cli {
+
+namespace {
+
+// Whole milliseconds, rounded up: never shorter than asked, and never the 0
+// that turns a check off.
+std::chrono::milliseconds milliseconds(double seconds) {
+  return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
+}
+
+void show(std::string_view text) {
+  const std::string shown = TerminalText(text, true);
+  std::cerr << shown << (shown.ends_with('\n') ? "" : "\n");
+}
+
+// Shows an exchange exactly as it went over the wire. Every proxy of the
+// program was made on the one target, so the service names its address.
+void printExchange(const TTraceRecord& exchange) {
+  const ServiceRegistration& service = *Registry::instance().serviceByName(exchange.service);
+  std::cerr << "--- request to " << EndpointURL(exchange.service) << " (SOAPAction "
+            << Registry::soapAction(service, exchange.operation) << ")\n";
+  show(exchange.request);
+  if (exchange.outcome == TTraceRecord::Outcome::TransportError) {
+    std::cerr << "--- no answer\n";
+  } else {
+    std::cerr << "--- answer\n";
+    show(exchange.answer);
+  }
+}
+
+}  // namespace
+
+void useTarget(const ConnectionOptions& connection) {
+  ServerHost = connection.host;
+  ServerPort = connection.port;
+}
+
+std::shared_ptr<TIPSRio> makeProxy(const ConnectionOptions& connection, const std::string& service,
+                                   uint16_t instance) {
+  useTarget(connection);
+  if (connection.trace) SetTraceSink(printExchange);
+  std::shared_ptr<TIPSRio> rio = CreateServiceProxy(service, instance);
+  rio->Transport().SetConnectTimeout(milliseconds(connection.connectTimeoutSeconds));
+  rio->Transport().SetCallTimeout(milliseconds(connection.timeoutSeconds));
+  return rio;
+}
+
+}  // namespace pelvane::cli

@@ -1,0 +1,23 @@
+// Proxies as every verb that talks to the server makes them: on the target of
+// the connection options, with their two time-outs, and with --trace every
+// exchange printed on stderr.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Commands.h"
+#include "UIPSRio.h"
+
+namespace pelvane::cli {
+
+// Points every proxy made from now on at the server the options name.
+void useTarget(const ConnectionOptions& connection);
+
+// A proxy for `service`, not yet bound, on the options' target and with their
+// time-outs.
+std::shared_ptr<TIPSRio> makeProxy(const ConnectionOptions& connection, const std::string& service,
+                                   uint16_t instance);
+
+}  // namespace pelvane::cli

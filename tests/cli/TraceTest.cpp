@@ -1,0 +1,66 @@
+// --trace: every verb that talks to the server shows its exchanges under the
+// same headings, with the text as it went over the wire made safe to print.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "SessionAnswers.h"
+#include "SimProcess.h"
+#include "api/soap/TestHttpServer.h"
+
+using namespace pelvane::test;
+
+namespace {
+
+std::vector<std::string> at(int port, std::vector<std::string> args) {
+  args.insert(args.end(), {"--host", "127.0.0.1", "--port", std::to_string(port), "--trace"});
+  return args;
+}
+
+std::vector<std::string> headings(const std::string& trace) {
+  std::vector<std::string> out;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("--- ")) out.push_back(line);
+  return out;
+}
+
+std::string requestHeading(int port, const std::string& operation) {
+  return "--- request to http://127.0.0.1:" + std::to_string(port) +
+         "/soap/IIPSSOAPServer (SOAPAction urn:UIPSTypes-IIPSSOAPServer#" + operation + ")";
+}
+
+}  // namespace
+
+TEST(Trace, EveryVerbShowsARequestAnAnswerAndAFailedConnectionAlike) {
+  const std::vector<std::string> verbs[] = {{"call", "IIPSSOAPServer.StartSession"}, {"messages"}};
+  for (const std::vector<std::string>& verb : verbs) {
+    SCOPED_TRACE(verb[0]);
+    TestHttpServer server;
+    server.Start();
+    server.Enqueue({.body = StartAnswerWithID("s1")});
+    server.Enqueue({.body = MessagesAnswer("", 0)});
+    server.Enqueue({.body = MessagesAnswer("", 0)});
+    const CliRun answered = runCli(at(server.Port(), verb));
+    ASSERT_EQ(answered.exitCode, 0) << answered.err;
+    std::vector<std::string> expected{requestHeading(server.Port(), "StartSession"), "--- answer"};
+    if (verb[0] == "messages")
+      for (int poll = 0; poll < 2; ++poll)
+        expected.insert(expected.end(),
+                        {requestHeading(server.Port(), "GetSessionMessages"), "--- answer"});
+    EXPECT_EQ(headings(answered.err), expected) << answered.err;
+    EXPECT_NE(answered.err.find("<NS1:StartSession xmlns:NS1=\"urn:UIPSTypes-IIPSSOAPServer\""),
+              std::string::npos)
+        << answered.err;
+
+    const int closed = UnusedLoopbackPort();
+    const CliRun refused = runCli(at(closed, verb));
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_EQ(headings(refused.err),
+              (std::vector<std::string>{requestHeading(closed, "StartSession"), "--- no answer"}))
+        << refused.err;
+  }
+}
