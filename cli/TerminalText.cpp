@@ -80,6 +80,15 @@ std::string TerminalJson(std::string_view json) {
 }
 
 std::string TerminalText(std::string_view text, bool keepLines) {
+  // A CR LF line end is a line end like any other; a lone CR, which could
+  // overwrite a line, stays escaped.
+  std::string lines;
+  if (keepLines) {
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!text.substr(i).starts_with("\r\n")) lines += text[i];
+    text = lines;
+  }
   return Clean(
       text, [keepLines](uint32_t c) { return keepLines && (c == '\n' || c == '\t'); },
       [](uint32_t c) { return Hex(c < 0x80 ? "\\x%02x" : "\\u%04x", c); });

@@ -13,7 +13,8 @@ namespace pelvane::cli {
 std::string TerminalJson(std::string_view json);
 
 // Any other text: bytes that do not decode become U+FFFD; control characters
-// become \xNN (C1 controls \u00NN). Line breaks and tabs stay when `keepLines`.
+// become \xNN (C1 controls \u00NN). Line breaks and tabs stay when `keepLines`,
+// a CR LF line end as a plain line break.
 std::string TerminalText(std::string_view text, bool keepLines = false);
 
 }  // namespace pelvane::cli

@@ -64,3 +64,27 @@ TEST(Trace, EveryVerbShowsARequestAnAnswerAndAFailedConnectionAlike) {
         << refused.err;
   }
 }
+
+TEST(Trace, CrLfLineEndsShowAsLineEndsAndOtherControlsEscaped) {
+  const std::string answer =
+      kXmlDeclaration + "\r\n" + kEnvelopeOpen +
+      "\r\n<SOAP-ENV:Body>\r<NS1:StartSessionResponse "
+      "xmlns:NS1=\"urn:UIPSTypes-IIPSSOAPServer\">\t<return "
+      "xsi:type=\"xsd:string\">s\x1b[2J1</return></NS1:StartSessionResponse>\r\n"
+      "</SOAP-ENV:Body></SOAP-ENV:Envelope>\r\n";
+  const std::string shown =
+      kXmlDeclaration + "\n" + kEnvelopeOpen +
+      "\n<SOAP-ENV:Body>\\x0d<NS1:StartSessionResponse "
+      "xmlns:NS1=\"urn:UIPSTypes-IIPSSOAPServer\">\t<return "
+      "xsi:type=\"xsd:string\">s\\x1b[2J1</return></NS1:StartSessionResponse>\n"
+      "</SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+  TestHttpServer server;
+  server.Start();
+  server.Enqueue({.body = answer});
+  const CliRun run = runCli(at(server.Port(), {"call", "IIPSSOAPServer.StartSession"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string heading = "--- answer\n";
+  const std::size_t at = run.err.find(heading);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.substr(at + heading.size()), shown);
+}
