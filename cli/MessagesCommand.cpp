@@ -19,7 +19,6 @@
 #include "soap/CallAbort.h"
 #include "soap/Convert.h"
 #include "soap/Errors.h"
-#include "soap/Text.h"
 
 namespace pelvane::cli {
 
