@@ -14,7 +14,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 valgrind fonts-dejavu-core
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   # The Debian package: its dependencies, man pages and icons, and its checks.
   dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream
   # Used only by the interoperability tests (other SOAP toolkits read the

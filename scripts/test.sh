@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The README's test command: sets up, builds and runs every test; then the
-# same tests built with ASan and UBSan (all but the valgrind one, which
-# cannot run beside ASan); then each fuzz target briefly over its corpus.
+# The README's test command: sets up, builds and runs every test; checks that
+# every C++ file is formatted with the root .clang-format; then the same tests
+# built with ASan and UBSan (all but the valgrind one, which cannot run beside
+# ASan); then each fuzz target briefly over its corpus.
 #   scripts/test.sh [CTEST-ARGS...]   arguments go to the first, plain run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh default
 ctest --preset default "$@"
+bash scripts/check-format.sh
 
 bash scripts/setup.sh asan
 ctest --preset asan

@@ -1,11 +1,14 @@
 // Input to gSOAP's soapcpp2: the GetObjects answer as gSOAP's own generated
 // structures, the peer that the decoder is measured against.
+// soapcpp2 reads these directives only in this exact spelling.
+// clang-format off
 //gsoap ns1 service name: ObjectManager
 //gsoap ns1 service style: rpc
 //gsoap ns1 service encoding: encoded
 //gsoap ns1 service namespace: urn:UIPSTypes-IIPSObjectManager
 //gsoap ns1 schema namespace: urn:UIPSTypes-IIPSObjectManager
 //gsoap ns2 schema namespace: urn:UIPSTypes
+// clang-format on
 
 enum ns2__TIPSObjectType { otCategory, otInstance, otVariable, otScript, otEvent, otMedia, otLink };
 

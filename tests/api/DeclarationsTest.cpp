@@ -37,10 +37,9 @@ TEST(Declarations, CppSignaturesCarryKindsAndDirections) {
                                                           const std::u16string&)>);
   static_assert(std::is_same_v<decltype(&IIPSVariableManager::ReadVariableStringEx),
                                std::u16string (IIPSVariableManager::*)(uint16_t, bool&)>);
-  static_assert(
-      std::is_same_v<decltype(&IIPSScriptEngine::ExecuteScriptEx),
-                     void (IIPSScriptEngine::*)(uint16_t, const std::u16string&, bool,
-                                                std::unique_ptr<TIPSExecuteInfo>&)>);
+  static_assert(std::is_same_v<decltype(&IIPSScriptEngine::ExecuteScriptEx),
+                               void (IIPSScriptEngine::*)(uint16_t, const std::u16string&, bool,
+                                                          std::unique_ptr<TIPSExecuteInfo>&)>);
   static_assert(std::is_same_v<decltype(&IIPSObjectManager::GetObjects),
                                TIPSObjects (IIPSObjectManager::*)(const TIPSIDs&)>);
   static_assert(std::is_same_v<decltype(&IIPSQuillfern::SetSettings),
@@ -112,10 +111,9 @@ TEST(Declarations, OperationTablesGiveParametersKindsAndResults) {
     for (const OperationInfo& op : s->service->operations)
       for (const ParamInfo& p : op.params)
         if (p.inOut) inOut.insert(std::string(op.name) + "." + p.name);
-  EXPECT_EQ(inOut, (std::set<std::string>{"ReadVariableStringEx.Base64Encoded",
-                                          "ExecuteScriptEx.ExecuteInfo",
-                                          "ExecuteFileEx.ExecuteInfo",
-                                          "ExecuteTextEx.ExecuteInfo"}));
+  EXPECT_EQ(inOut, (std::set<std::string>{
+                       "ReadVariableStringEx.Base64Encoded", "ExecuteScriptEx.ExecuteInfo",
+                       "ExecuteFileEx.ExecuteInfo", "ExecuteTextEx.ExecuteInfo"}));
 }
 
 TEST(Declarations, RecordPropertiesInDeclaredOrder) {

@@ -47,8 +47,8 @@ TEST(Destruction, OwnedReferencesAreFreedInTheStatedOrder) {
     event.CyclicDateTo = logged<TXSDateTime>(log, "CyclicDateTo");
     event.CyclicDateFrom = logged<TXSDateTime>(log, "CyclicDateFrom");
   }
-  EXPECT_EQ(log, (Log{"CyclicDateFrom", "CyclicDateTo", "CyclicTimeFrom", "CyclicTimeTo",
-                      "LastRun", "NextRun"}));
+  EXPECT_EQ(log, (Log{"CyclicDateFrom", "CyclicDateTo", "CyclicTimeFrom", "CyclicTimeTo", "LastRun",
+                      "NextRun"}));
 
   log.clear();
   {

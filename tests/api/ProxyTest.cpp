@@ -48,8 +48,8 @@ TEST_F(ProxyTest, BindingNeedsARegisteredService) {
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(rio->Service()->service, &IIPSQuillfern::Service());
 
-  static const ServiceInfo unknown{"IUnknownService", "{11111111-2222-3333-4444-555555555555}",
-                                   {}, nullptr};
+  static const ServiceInfo unknown{
+      "IUnknownService", "{11111111-2222-3333-4444-555555555555}", {}, nullptr};
   EXPECT_THROW(rio->Bind(unknown), ETypeRegistryException);
 }
 

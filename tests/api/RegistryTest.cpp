@@ -12,7 +12,9 @@ using namespace pelvane;
 
 namespace {
 
-const Registry& reg() { return Registry::instance(); }
+const Registry& reg() {
+  return Registry::instance();
+}
 
 const ServiceRegistration& service(const ServiceInfo& info) {
   const ServiceRegistration* s = reg().service(info.guid);
@@ -60,9 +62,9 @@ TEST(Registry, ParameterNamesIgnoreLetterCase) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Registry::paramXmlName(objects, c.op, c.param), c.xml) << c.op << "." << c.param;
-  EXPECT_EQ(Registry::paramXmlName(service(IIPSSOAPServer::Service()), "AddSessionFilter",
-                                   "Message_"),
-            "Message");
+  EXPECT_EQ(
+      Registry::paramXmlName(service(IIPSSOAPServer::Service()), "AddSessionFilter", "Message_"),
+      "Message");
   EXPECT_EQ(Registry::paramXmlName(service(IIPSQuillfern::Service()), "SetSettings", "Settings"),
             "Settings");
 }
