@@ -21,11 +21,11 @@
 #include <optional>
 #include <vector>
 
+#include "ErrorBoxCapture.h"
 #include "SimProcess.h"
+#include "TextFits.h"
 #include "UIPSKernel.h"
-#include "UdpProbe.h"
-#include "console/ErrorBoxCapture.h"
-#include "console/TextFits.h"
+#include "discovery/UdpProbe.h"
 
 namespace pelvane {
 namespace {
