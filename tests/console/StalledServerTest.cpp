@@ -116,7 +116,7 @@ TEST_F(StalledServerTest, DuringARunningApplyTicksAndFurtherAppliesStartNoCall) 
   StartSim({"--inject-delay", "1500", "--inject-op", "SetSettings"});
   Open();
   const std::string id = std::to_string(ModuleID());
-  const std::size_t from = Calls(0, 5).size();  // the opening's four, our one
+  const std::size_t from = Calls(0, 6).size();  // the opening's four, our two
 
   bool inputHandled = false;
   bool applyEnabledMeanwhile = true;
