@@ -29,9 +29,10 @@ PeerServer::PeerServer(std::vector<std::string> args) {
 
   static const std::regex listening(R"(http://127\.0\.0\.1:(\d+))");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // The match points into `printed`, which must outlive it.
+  std::string printed;
   std::smatch m;
-  for (std::string printed = output(); !std::regex_search(printed, m, listening);
-       printed = output()) {
+  while (printed = output(), !std::regex_search(printed, m, listening)) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {
       if (kill(pid_, SIGKILL) == 0) waitpid(pid_, &status, 0);
