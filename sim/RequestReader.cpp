@@ -56,10 +56,11 @@ RequestReader::RequestReader(std::string_view text) {
 pugi::xml_node RequestReader::callElement(pugi::xml_node body) {
   // Elements marked as no serialisation root are independent values that
   // may stand before the call element as well as after it.
-  for (pugi::xml_node child : body.children())
-    if (child.type() == pugi::node_element &&
-        std::string_view(attribute(child, kEncodingNs, "root").value()) != "0")
-      return child;
+  // The attribute is a boolean: "false" says the same as "0".
+  for (pugi::xml_node child : body.children()) {
+    const std::string_view root = attribute(child, kEncodingNs, "root").value();
+    if (child.type() == pugi::node_element && root != "0" && root != "false") return child;
+  }
   throw SoapFault::client("The Body holds no operation element");
 }
 

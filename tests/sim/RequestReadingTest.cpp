@@ -281,6 +281,8 @@ TEST(SimRequestReading, IndependentValuesStandAnywhereInTheEnvelope) {
        R"(<v id="n" SOAP-ENC:root="0" xsi:type="xsd:string">Home</v>)" + byName("")},
       {"call element marked as a root", "",
        R"(<v SOAP-ENC:root="0" id="n">Home</v>)" + byName(R"( SOAP-ENC:root="1")")},
+      {"value before the call element, marked root=\"false\"", "",
+       R"(<v id="n" SOAP-ENC:root="false">Home</v>)" + byName("")},
       {"value nested in another independent value", "",
        byName("") + R"(<w SOAP-ENC:root="0"><x><v id="n">Home</v></x></w>)"},
       {"parameter refers into the Header", R"(<v id="n" xsi:type="xsd:string">Home</v>)",
