@@ -1,8 +1,8 @@
-#include "MessageSessionClient.h"
+#include "api/MessageSessionClient.h"
 
 #include <algorithm>
 
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
 
 namespace pelvane {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "SessionMessages.h"
-#include "UIPSSOAPServer.h"
+#include "api/SessionMessages.h"
+#include "api/UIPSSOAPServer.h"
 
 namespace pelvane {
 

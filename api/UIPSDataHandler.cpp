@@ -1,6 +1,6 @@
-#include "UIPSDataHandler.h"
+#include "api/UIPSDataHandler.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

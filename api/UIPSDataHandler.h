@@ -1,7 +1,7 @@
 // Parent and child connections between instances.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

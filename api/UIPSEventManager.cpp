@@ -1,6 +1,6 @@
-#include "UIPSEventManager.h"
+#include "api/UIPSEventManager.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

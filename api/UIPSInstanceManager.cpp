@@ -1,6 +1,6 @@
-#include "UIPSInstanceManager.h"
+#include "api/UIPSInstanceManager.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

@@ -1,7 +1,7 @@
 // Module instances.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

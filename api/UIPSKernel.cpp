@@ -1,4 +1,4 @@
-#include "UIPSKernel.h"
+#include "api/UIPSKernel.h"
 
 namespace pelvane {
 

@@ -6,19 +6,19 @@
 #include <memory>
 #include <string>
 
-#include "UIPSDataHandler.h"
-#include "UIPSEventManager.h"
-#include "UIPSInstanceManager.h"
-#include "UIPSMediaManager.h"
-#include "UIPSModuleLoader.h"
-#include "UIPSObjectManager.h"
-#include "UIPSRio.h"
-#include "UIPSSOAPServer.h"
-#include "UIPSScriptEngine.h"
-#include "UIPSScriptManager.h"
-#include "UIPSSimpleKernel.h"
-#include "UIPSTimerPool.h"
-#include "UIPSVariableManager.h"
+#include "api/UIPSDataHandler.h"
+#include "api/UIPSEventManager.h"
+#include "api/UIPSInstanceManager.h"
+#include "api/UIPSMediaManager.h"
+#include "api/UIPSModuleLoader.h"
+#include "api/UIPSObjectManager.h"
+#include "api/UIPSRio.h"
+#include "api/UIPSSOAPServer.h"
+#include "api/UIPSScriptEngine.h"
+#include "api/UIPSScriptManager.h"
+#include "api/UIPSSimpleKernel.h"
+#include "api/UIPSTimerPool.h"
+#include "api/UIPSVariableManager.h"
 
 namespace pelvane {
 

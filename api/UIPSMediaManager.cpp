@@ -1,6 +1,6 @@
-#include "UIPSMediaManager.h"
+#include "api/UIPSMediaManager.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

@@ -1,6 +1,6 @@
-#include "UIPSModule.h"
+#include "api/UIPSModule.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

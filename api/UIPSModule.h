@@ -1,7 +1,7 @@
 // The generic module service, addressed per instance by a TIDHeader.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

@@ -1,6 +1,6 @@
-#include "UIPSModuleLoader.h"
+#include "api/UIPSModuleLoader.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

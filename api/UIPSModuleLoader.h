@@ -1,7 +1,7 @@
 // Module libraries and the modules they provide.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

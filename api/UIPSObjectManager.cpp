@@ -1,6 +1,6 @@
-#include "UIPSObjectManager.h"
+#include "api/UIPSObjectManager.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

@@ -1,7 +1,7 @@
 // The object tree common to all object kinds.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

@@ -1,6 +1,6 @@
-#include "UIPSQuillfern.h"
+#include "api/UIPSQuillfern.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

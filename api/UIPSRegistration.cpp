@@ -1,21 +1,21 @@
 // The XML vocabulary of the server API, registered group by group in the order
 // the server's own type library uses. Shared types appear in several groups;
 // the first registration is the one that counts.
-#include "UIPSDataHandler.h"
-#include "UIPSEventManager.h"
-#include "UIPSInstanceManager.h"
-#include "UIPSMediaManager.h"
-#include "UIPSModule.h"
-#include "UIPSModuleLoader.h"
-#include "UIPSObjectManager.h"
-#include "UIPSQuillfern.h"
-#include "UIPSSOAPServer.h"
-#include "UIPSScriptEngine.h"
-#include "UIPSScriptManager.h"
-#include "UIPSSimpleKernel.h"
-#include "UIPSTimerPool.h"
-#include "UIPSVariableManager.h"
-#include "soap/Registry.h"
+#include "api/UIPSDataHandler.h"
+#include "api/UIPSEventManager.h"
+#include "api/UIPSInstanceManager.h"
+#include "api/UIPSMediaManager.h"
+#include "api/UIPSModule.h"
+#include "api/UIPSModuleLoader.h"
+#include "api/UIPSObjectManager.h"
+#include "api/UIPSQuillfern.h"
+#include "api/UIPSSOAPServer.h"
+#include "api/UIPSScriptEngine.h"
+#include "api/UIPSScriptManager.h"
+#include "api/UIPSSimpleKernel.h"
+#include "api/UIPSTimerPool.h"
+#include "api/UIPSVariableManager.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane {
 

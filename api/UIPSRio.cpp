@@ -1,12 +1,12 @@
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "soap/Decoder.h"
-#include "soap/Encoder.h"
-#include "soap/Errors.h"
-#include "soap/Trace.h"
+#include "api/soap/Decoder.h"
+#include "api/soap/Encoder.h"
+#include "api/soap/Errors.h"
+#include "api/soap/Trace.h"
 
 namespace pelvane {
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "UIPSShared.h"
-#include "soap/Arguments.h"
-#include "soap/Registry.h"
-#include "soap/Transport.h"
+#include "api/UIPSShared.h"
+#include "api/soap/Arguments.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Transport.h"
 
 namespace pelvane {
 

@@ -1,6 +1,6 @@
-#include "UIPSSOAPServer.h"
+#include "api/UIPSSOAPServer.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

@@ -1,7 +1,7 @@
 // Message sessions of the SOAP server.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

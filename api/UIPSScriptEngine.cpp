@@ -1,6 +1,6 @@
-#include "UIPSScriptEngine.h"
+#include "api/UIPSScriptEngine.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

@@ -1,7 +1,7 @@
 // Script functions, script threads and script execution.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

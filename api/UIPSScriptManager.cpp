@@ -1,6 +1,6 @@
-#include "UIPSScriptManager.h"
+#include "api/UIPSScriptManager.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

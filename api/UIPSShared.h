@@ -1,7 +1,7 @@
 // Types that several declaration groups share: each is one type, declared once here.
 #pragma once
 
-#include "soap/Declare.h"
+#include "api/soap/Declare.h"
 
 namespace pelvane {
 

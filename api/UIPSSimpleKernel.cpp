@@ -1,6 +1,6 @@
-#include "UIPSSimpleKernel.h"
+#include "api/UIPSSimpleKernel.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

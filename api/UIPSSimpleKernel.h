@@ -1,7 +1,7 @@
 // The kernel itself: version, directory, run level, tick time, licensee, log.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

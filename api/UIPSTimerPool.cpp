@@ -1,6 +1,6 @@
-#include "UIPSTimerPool.h"
+#include "api/UIPSTimerPool.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

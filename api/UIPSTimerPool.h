@@ -1,7 +1,7 @@
 // The timers of the timer pool, read only.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

@@ -1,6 +1,6 @@
-#include "UIPSVariableManager.h"
+#include "api/UIPSVariableManager.h"
 
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
 
 namespace pelvane {
 

@@ -1,7 +1,7 @@
 // Variables and variable profiles.
 #pragma once
 
-#include "UIPSShared.h"
+#include "api/UIPSShared.h"
 
 namespace pelvane {
 

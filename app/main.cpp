@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "Application.h"
-#include "ConnectionTarget.h"
-#include "ErrorBox.h"
-#include "FConnectionWizard.h"
-#include "FMain.h"
+#include "console/Application.h"
+#include "console/ConnectionTarget.h"
+#include "console/ErrorBox.h"
+#include "console/FConnectionWizard.h"
+#include "console/FMain.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Measure.h"
+#include "bench/Measure.h"
 
 namespace {
 

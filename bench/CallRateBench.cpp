@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "Measure.h"
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "soap/Encoder.h"
+#include "api/UIPSKernel.h"
+#include "api/soap/Encoder.h"
+#include "bench/Measure.h"
+#include "tests/SimProcess.h"
 
 using namespace pelvane;
 using namespace pelvane::bench;

@@ -17,15 +17,15 @@
 #include <map>
 #include <string>
 
-#include "Measure.h"
-#include "ObjectsAnswer.h"
-#include "UIPSObjectManager.h"
-#include "soap/Decoder.h"
-#include "soap/Encoder.h"
-#include "soap/Registry.h"
+#include "api/UIPSObjectManager.h"
+#include "api/soap/Decoder.h"
+#include "api/soap/Encoder.h"
+#include "api/soap/Registry.h"
+#include "bench/Measure.h"
+#include "bench/ObjectsAnswer.h"
 
 #ifdef PELVANE_BENCH_GSOAP
-#include "GsoapObjects.h"
+#include "bench/GsoapObjects.h"
 #endif
 
 using namespace pelvane;

@@ -1,4 +1,4 @@
-#include "GsoapObjects.h"
+#include "bench/GsoapObjects.h"
 
 #include <istream>
 #include <streambuf>

@@ -1,4 +1,4 @@
-#include "ObjectsAnswer.h"
+#include "bench/ObjectsAnswer.h"
 
 namespace pelvane::bench {
 

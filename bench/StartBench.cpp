@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "FMain.h"
-#include "Measure.h"
-#include "SimProcess.h"
-#include "UIPSKernel.h"
+#include "api/UIPSKernel.h"
+#include "bench/Measure.h"
+#include "console/Application.h"
+#include "console/FMain.h"
+#include "tests/SimProcess.h"
 
 extern char** environ;
 

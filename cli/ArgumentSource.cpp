@@ -1,4 +1,4 @@
-#include "ArgumentSource.h"
+#include "cli/ArgumentSource.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <iostream>
 #include <iterator>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 
 namespace pelvane::cli {
 

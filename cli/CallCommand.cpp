@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentSource.h"
-#include "Commands.h"
-#include "ServerProxy.h"
-#include "Signatures.h"
-#include "TerminalText.h"
-#include "json/JsonValues.h"
-#include "soap/Errors.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/Errors.h"
+#include "cli/ArgumentSource.h"
+#include "cli/Commands.h"
+#include "cli/ServerProxy.h"
+#include "cli/Signatures.h"
+#include "cli/TerminalText.h"
 
 namespace pelvane::cli {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "TerminalText.h"
+#include "cli/TerminalText.h"
 
 namespace pelvane::cli {
 

@@ -1,5 +1,5 @@
 // The connection options, shared by the application and the verbs that use them.
-#include "Commands.h"
+#include "cli/Commands.h"
 
 namespace pelvane::cli {
 

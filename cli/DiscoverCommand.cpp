@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "Commands.h"
-#include "DiscoveryProtocol.h"
-#include "DiscoverySocket.h"
-#include "TerminalText.h"
-#include "json/JsonValues.h"
+#include "api/json/JsonValues.h"
+#include "cli/Commands.h"
+#include "cli/TerminalText.h"
+#include "discovery/DiscoveryProtocol.h"
+#include "discovery/DiscoverySocket.h"
 
 namespace pelvane::cli {
 

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <memory>
 
-#include "Commands.h"
-#include "Signatures.h"
-#include "json/JsonValues.h"
-#include "soap/Registry.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/Registry.h"
+#include "cli/Commands.h"
+#include "cli/Signatures.h"
 
 namespace pelvane::cli {
 

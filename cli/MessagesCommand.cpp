@@ -11,14 +11,14 @@
 #include <mutex>
 #include <thread>
 
-#include "Commands.h"
-#include "MessageSessionClient.h"
-#include "ServerProxy.h"
-#include "TerminalText.h"
-#include "json/JsonValues.h"
-#include "soap/CallAbort.h"
-#include "soap/Convert.h"
-#include "soap/Errors.h"
+#include "api/MessageSessionClient.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/CallAbort.h"
+#include "api/soap/Convert.h"
+#include "api/soap/Errors.h"
+#include "cli/Commands.h"
+#include "cli/ServerProxy.h"
+#include "cli/TerminalText.h"
 
 namespace pelvane::cli {
 

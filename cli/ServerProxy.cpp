@@ -1,14 +1,14 @@
-#include "ServerProxy.h"
+#include "cli/ServerProxy.h"
 
 #include <chrono>
 #include <cmath>
 #include <iostream>
 #include <string_view>
 
-#include "TerminalText.h"
-#include "UIPSKernel.h"
-#include "soap/Registry.h"
-#include "soap/Trace.h"
+#include "api/UIPSKernel.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Trace.h"
+#include "cli/TerminalText.h"
 
 namespace pelvane::cli {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "Commands.h"
-#include "UIPSRio.h"
+#include "api/UIPSRio.h"
+#include "cli/Commands.h"
 
 namespace pelvane::cli {
 

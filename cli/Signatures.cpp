@@ -1,4 +1,4 @@
-#include "Signatures.h"
+#include "cli/Signatures.h"
 
 namespace pelvane::cli {
 

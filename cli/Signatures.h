@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "json/JsonValues.h"
-#include "soap/Registry.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane::cli {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "json/JsonValues.h"
-#include "soap/Registry.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/Registry.h"
+#include "cli/Commands.h"
 
 namespace pelvane::cli {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "Commands.h"
-#include "ServerProxy.h"
-#include "UIPSKernel.h"
-#include "soap/Registry.h"
-#include "soap/Wsdl.h"
+#include "api/UIPSKernel.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Wsdl.h"
+#include "cli/Commands.h"
+#include "cli/ServerProxy.h"
 
 namespace pelvane::cli {
 

@@ -1,7 +1,7 @@
 // pelvane-cli: the server API from the command line.
 #include <iostream>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Command-line client of the server's SOAP API."};

@@ -1,4 +1,4 @@
-#include "AccessibleInterfaces.h"
+#include "console/AccessibleInterfaces.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

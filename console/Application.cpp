@@ -1,10 +1,10 @@
-#include "Application.h"
+#include "console/Application.h"
 
 #include <QFont>
 
-#include "AccessibleInterfaces.h"
-#include "ErrorBox.h"
-#include "ProgramIcon.h"
+#include "console/AccessibleInterfaces.h"
+#include "console/ErrorBox.h"
+#include "console/ProgramIcon.h"
 
 namespace pelvane {
 

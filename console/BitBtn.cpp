@@ -1,4 +1,4 @@
-#include "BitBtn.h"
+#include "console/BitBtn.h"
 
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>

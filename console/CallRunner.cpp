@@ -1,4 +1,4 @@
-#include "CallRunner.h"
+#include "console/CallRunner.h"
 
 #include <QEventLoop>
 
@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "WaitCursor.h"
-#include "soap/CallAbort.h"
-#include "soap/Errors.h"
+#include "api/soap/CallAbort.h"
+#include "api/soap/Errors.h"
+#include "console/WaitCursor.h"
 
 namespace pelvane {
 

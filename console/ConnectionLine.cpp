@@ -1,4 +1,4 @@
-#include "ConnectionLine.h"
+#include "console/ConnectionLine.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "UIPSKernel.h"
+#include "api/UIPSKernel.h"
 
 namespace pelvane {
 

@@ -1,6 +1,6 @@
-#include "ConnectionTarget.h"
+#include "console/ConnectionTarget.h"
 
-#include "UIPSKernel.h"
+#include "api/UIPSKernel.h"
 
 namespace pelvane {
 

@@ -1,4 +1,4 @@
-#include "Csv.h"
+#include "console/Csv.h"
 
 namespace pelvane {
 

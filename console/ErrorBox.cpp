@@ -1,9 +1,9 @@
-#include "ErrorBox.h"
+#include "console/ErrorBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
 
 namespace pelvane {
 

@@ -1,16 +1,16 @@
-#include "FConnectionWizard.h"
+#include "console/FConnectionWizard.h"
 
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
 
-#include "DiscoveryProtocol.h"
-#include "ErrorBox.h"
-#include "FitTexts.h"
-#include "UIPSKernel.h"
-#include "soap/Convert.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/soap/Convert.h"
+#include "api/soap/Errors.h"
+#include "console/ErrorBox.h"
+#include "console/FitTexts.h"
+#include "discovery/DiscoveryProtocol.h"
 #include "ui_FConnectionWizard.h"
 
 namespace pelvane {

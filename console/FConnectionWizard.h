@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "CallRunner.h"
-#include "DiscoverySocket.h"
-#include "FocusOrder.h"
+#include "console/CallRunner.h"
+#include "console/FocusOrder.h"
+#include "discovery/DiscoverySocket.h"
 
 namespace Ui {
 class TfrmConnectionWizard;

@@ -1,4 +1,4 @@
-#include "FMain.h"
+#include "console/FMain.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -9,16 +9,16 @@
 #include <QTime>
 #include <QTimer>
 
-#include "ConnectionLine.h"
-#include "ErrorBox.h"
-#include "FitTexts.h"
-#include "FlatCheckStyle.h"
-#include "ModuleLookup.h"
-#include "NumericKeyFilter.h"
-#include "SettingsForm.h"
-#include "ToolWindows.h"
-#include "WaitCursor.h"
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
+#include "console/ConnectionLine.h"
+#include "console/ErrorBox.h"
+#include "console/FitTexts.h"
+#include "console/FlatCheckStyle.h"
+#include "console/ModuleLookup.h"
+#include "console/NumericKeyFilter.h"
+#include "console/SettingsForm.h"
+#include "console/ToolWindows.h"
+#include "console/WaitCursor.h"
 #include "ui_FMain.h"
 
 // The pictures are linked into a static library, which has to register them

@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "CallRunner.h"
-#include "FocusOrder.h"
-#include "InputLock.h"
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
+#include "console/CallRunner.h"
+#include "console/FocusOrder.h"
+#include "console/InputLock.h"
 
 class QAction;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "FMessageReader.h"
+#include "console/FMessageReader.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "ErrorBox.h"
-#include "MessageText.h"
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
+#include "console/ErrorBox.h"
+#include "console/MessageText.h"
 #include "ui_FMessageReader.h"
 
 namespace pelvane {

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CallRunner.h"
-#include "FocusOrder.h"
-#include "MessageModel.h"
-#include "MessageSessionClient.h"
-#include "UIPSKernel.h"
+#include "api/MessageSessionClient.h"
+#include "api/UIPSKernel.h"
+#include "console/CallRunner.h"
+#include "console/FocusOrder.h"
+#include "console/MessageModel.h"
 
 class QLabel;
 class QTimer;

@@ -1,4 +1,4 @@
-#include "FSoapTrace.h"
+#include "console/FSoapTrace.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,8 +6,8 @@
 #include <QHideEvent>
 #include <QScrollBar>
 
-#include "TraceModel.h"
-#include "XmlText.h"
+#include "console/TraceModel.h"
+#include "console/XmlText.h"
 #include "ui_FSoapTrace.h"
 
 namespace pelvane {

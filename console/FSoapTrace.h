@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "FocusOrder.h"
+#include "console/FocusOrder.h"
 
 namespace Ui {
 class TfrmSoapTrace;

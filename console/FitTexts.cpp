@@ -1,4 +1,4 @@
-#include "FitTexts.h"
+#include "console/FitTexts.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "FlatCheckStyle.h"
+#include "console/FlatCheckStyle.h"
 
 #include <QPainter>
 #include <QStyleOption>

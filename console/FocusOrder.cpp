@@ -1,4 +1,4 @@
-#include "FocusOrder.h"
+#include "console/FocusOrder.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "InputLock.h"
+#include "console/InputLock.h"
 
 #include <QLineEdit>
 

@@ -1,11 +1,11 @@
-#include "MessageModel.h"
+#include "console/MessageModel.h"
 
 #include <QBrush>
 #include <QFont>
 
 #include <algorithm>
 
-#include "Csv.h"
+#include "console/Csv.h"
 
 namespace pelvane {
 

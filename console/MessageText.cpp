@@ -1,10 +1,10 @@
-#include "MessageText.h"
+#include "console/MessageText.h"
 
 #include <QDateTime>
 
-#include "SessionMessages.h"
-#include "soap/Remotable.h"
-#include "soap/VariantText.h"
+#include "api/SessionMessages.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/VariantText.h"
 
 namespace pelvane {
 

@@ -3,8 +3,8 @@
 
 #include <QString>
 
-#include "MessageModel.h"
-#include "UIPSSOAPServer.h"
+#include "api/UIPSSOAPServer.h"
+#include "console/MessageModel.h"
 
 namespace pelvane {
 

@@ -1,8 +1,8 @@
-#include "ModuleLookup.h"
+#include "console/ModuleLookup.h"
 
 #include <QComboBox>
 
-#include "CallRunner.h"
+#include "console/CallRunner.h"
 
 namespace pelvane {
 

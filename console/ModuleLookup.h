@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "UIPSObjectManager.h"
+#include "api/UIPSObjectManager.h"
 
 class QComboBox;
 

@@ -1,4 +1,4 @@
-#include "NumericKeyFilter.h"
+#include "console/NumericKeyFilter.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

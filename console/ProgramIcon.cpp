@@ -1,4 +1,4 @@
-#include "ProgramIcon.h"
+#include "console/ProgramIcon.h"
 
 // The pictures are linked into a static library, which has to register them
 // itself; this cannot stand inside a namespace.

@@ -1,7 +1,7 @@
-#include "SettingsForm.h"
+#include "console/SettingsForm.h"
 
-#include "ModuleLookup.h"
-#include "soap/Convert.h"
+#include "api/soap/Convert.h"
+#include "console/ModuleLookup.h"
 #include "ui_FMain.h"
 
 namespace pelvane {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "UIPSQuillfern.h"
-#include "soap/Errors.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Errors.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "ToolWindows.h"
+#include "console/ToolWindows.h"
 
 #include <QAction>
 #include <QEvent>
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "FMessageReader.h"
-#include "FSoapTrace.h"
+#include "console/FMessageReader.h"
+#include "console/FSoapTrace.h"
 
 namespace pelvane {
 

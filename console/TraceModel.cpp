@@ -1,4 +1,4 @@
-#include "TraceModel.h"
+#include "console/TraceModel.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <deque>
 
-#include "soap/Trace.h"
+#include "api/soap/Trace.h"
 
 namespace pelvane {
 

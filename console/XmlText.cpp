@@ -1,4 +1,4 @@
-#include "XmlText.h"
+#include "console/XmlText.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "DiscoverySocket.h"
+#include "discovery/DiscoverySocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "SearchTargets.h"
+#include "discovery/SearchTargets.h"
 
 namespace pelvane {
 

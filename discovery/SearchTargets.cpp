@@ -1,4 +1,4 @@
-#include "SearchTargets.h"
+#include "discovery/SearchTargets.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>

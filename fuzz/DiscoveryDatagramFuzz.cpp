@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DiscoveryProtocol.h"
+#include "discovery/DiscoveryProtocol.h"
 
 namespace {
 

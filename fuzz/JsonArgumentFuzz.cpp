@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
-#include "json/JsonValues.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
+#include "api/json/JsonValues.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "UIPSKernel.h"
-#include "json/JsonValues.h"
-#include "soap/Decoder.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/Decoder.h"
+#include "api/soap/Errors.h"
 
 namespace {
 

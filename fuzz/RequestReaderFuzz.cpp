@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "RequestReader.h"
-#include "Slot.h"
-#include "SoapFault.h"
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
+#include "sim/RequestReader.h"
+#include "sim/Slot.h"
+#include "sim/SoapFault.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace pelvane;

@@ -1,4 +1,4 @@
-#include "AnswerRoute.h"
+#include "sim/AnswerRoute.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "LocalAddresses.h"
+#include "sim/LocalAddresses.h"
 
 namespace pelvane::sim {
 

@@ -1,10 +1,10 @@
-#include "AnswerWriter.h"
+#include "sim/AnswerWriter.h"
 
-#include "VariantTypes.h"
-#include "WireText.h"
-#include "XmlNames.h"
-#include "soap/Registry.h"
-#include "soap/Text.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Text.h"
+#include "sim/VariantTypes.h"
+#include "sim/WireText.h"
+#include "sim/XmlNames.h"
 
 namespace pelvane::sim {
 

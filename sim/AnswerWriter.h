@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "SoapFault.h"
-#include "soap/Remotable.h"
-#include "soap/TypeInfo.h"
-#include "soap/Variant.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/TypeInfo.h"
+#include "api/soap/Variant.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

@@ -1,4 +1,4 @@
-#include "Behaviour.h"
+#include "sim/Behaviour.h"
 
 #include <stdexcept>
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "MessageSessions.h"
-#include "Slot.h"
-#include "StateStore.h"
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
+#include "sim/MessageSessions.h"
+#include "sim/Slot.h"
+#include "sim/StateStore.h"
 
 namespace pelvane::sim {
 

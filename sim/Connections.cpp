@@ -1,4 +1,4 @@
-#include "Connections.h"
+#include "sim/Connections.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

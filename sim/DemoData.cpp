@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "sim/DemoData.h"
 
 namespace pelvane::sim {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ModuleState.h"
-#include "ObjectTree.h"
+#include "sim/ModuleState.h"
+#include "sim/ObjectTree.h"
 
 namespace pelvane::sim {
 

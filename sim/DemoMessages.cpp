@@ -1,10 +1,10 @@
-#include "DemoMessages.h"
+#include "sim/DemoMessages.h"
 
 #include <chrono>
 #include <cmath>
 #include <numbers>
 
-#include "SessionMessages.h"
+#include "api/SessionMessages.h"
 
 namespace pelvane::sim {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "MessageSessions.h"
+#include "sim/MessageSessions.h"
 
 namespace pelvane::sim {
 

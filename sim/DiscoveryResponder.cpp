@@ -1,4 +1,4 @@
-#include "DiscoveryResponder.h"
+#include "sim/DiscoveryResponder.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "AnswerRoute.h"
+#include "sim/AnswerRoute.h"
 
 namespace pelvane::sim {
 

@@ -1,14 +1,14 @@
-#include "Dispatcher.h"
+#include "sim/Dispatcher.h"
 
 #include <iostream>
 #include <vector>
 
-#include "AnswerWriter.h"
-#include "Behaviour.h"
-#include "RequestReader.h"
-#include "SampleValues.h"
-#include "Slot.h"
-#include "SoapFault.h"
+#include "sim/AnswerWriter.h"
+#include "sim/Behaviour.h"
+#include "sim/RequestReader.h"
+#include "sim/SampleValues.h"
+#include "sim/Slot.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "MessageSessions.h"
-#include "StateStore.h"
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
+#include "sim/MessageSessions.h"
+#include "sim/StateStore.h"
 
 namespace pelvane::sim {
 

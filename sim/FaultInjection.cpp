@@ -1,9 +1,9 @@
-#include "FaultInjection.h"
+#include "sim/FaultInjection.h"
 
 #include <chrono>
 #include <utility>
 
-#include "Connections.h"
+#include "sim/Connections.h"
 
 namespace pelvane::sim {
 

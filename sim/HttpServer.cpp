@@ -1,9 +1,9 @@
-#include "HttpServer.h"
+#include "sim/HttpServer.h"
 
 #include <cstdio>
 
-#include "Connections.h"
-#include "WsdlRoute.h"
+#include "sim/Connections.h"
+#include "sim/WsdlRoute.h"
 
 namespace pelvane::sim {
 

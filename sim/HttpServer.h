@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "Dispatcher.h"
-#include "FaultInjection.h"
+#include "sim/Dispatcher.h"
+#include "sim/FaultInjection.h"
 
 namespace pelvane::sim {
 

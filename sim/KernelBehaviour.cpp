@@ -1,12 +1,12 @@
 // The kernel's version, the lists of objects of one kind, and running scripts.
-#include "Behaviour.h"
-#include "SoapFault.h"
-#include "UIPSEventManager.h"
-#include "UIPSInstanceManager.h"
-#include "UIPSMediaManager.h"
-#include "UIPSScriptEngine.h"
-#include "UIPSScriptManager.h"
-#include "UIPSVariableManager.h"
+#include "api/UIPSEventManager.h"
+#include "api/UIPSInstanceManager.h"
+#include "api/UIPSMediaManager.h"
+#include "api/UIPSScriptEngine.h"
+#include "api/UIPSScriptManager.h"
+#include "api/UIPSVariableManager.h"
+#include "sim/Behaviour.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

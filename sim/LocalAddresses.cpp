@@ -1,4 +1,4 @@
-#include "LocalAddresses.h"
+#include "sim/LocalAddresses.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>

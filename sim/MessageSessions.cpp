@@ -1,11 +1,11 @@
-#include "MessageSessions.h"
+#include "sim/MessageSessions.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
 
-#include "SessionMessages.h"
-#include "SoapFault.h"
+#include "api/SessionMessages.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

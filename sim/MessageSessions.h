@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "UIPSSOAPServer.h"
-#include "soap/Variant.h"
+#include "api/UIPSSOAPServer.h"
+#include "api/soap/Variant.h"
 
 namespace pelvane::sim {
 

@@ -1,8 +1,8 @@
 // IIPSObjectManager on the object tree.
-#include "Behaviour.h"
-#include "SessionMessages.h"
-#include "SoapFault.h"
-#include "soap/Text.h"
+#include "api/SessionMessages.h"
+#include "api/soap/Text.h"
+#include "sim/Behaviour.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

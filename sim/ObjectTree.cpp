@@ -1,11 +1,11 @@
-#include "ObjectTree.h"
+#include "sim/ObjectTree.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "SoapFault.h"
-#include "json/JsonValues.h"
-#include "soap/Text.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/Text.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane {
 

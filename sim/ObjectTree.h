@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UIPSObjectManager.h"
+#include "api/UIPSObjectManager.h"
 
 namespace pelvane::sim {
 

@@ -1,10 +1,10 @@
 // The Quillfern module's settings and clients, per instance.
-#include "Behaviour.h"
-#include "SessionMessages.h"
-#include "SoapFault.h"
-#include "UIPSQuillfern.h"
-#include "json/JsonValues.h"
-#include "soap/Text.h"
+#include "api/SessionMessages.h"
+#include "api/UIPSQuillfern.h"
+#include "api/json/JsonValues.h"
+#include "api/soap/Text.h"
+#include "sim/Behaviour.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

@@ -1,11 +1,11 @@
-#include "RequestReader.h"
+#include "sim/RequestReader.h"
 
-#include "Slot.h"
-#include "SoapFault.h"
-#include "UIPSShared.h"
-#include "soap/Errors.h"
-#include "soap/Registry.h"
-#include "soap/XmlChars.h"
+#include "api/UIPSShared.h"
+#include "api/soap/Errors.h"
+#include "api/soap/Registry.h"
+#include "api/soap/XmlChars.h"
+#include "sim/Slot.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

@@ -8,9 +8,9 @@
 #include <pugixml.hpp>
 #include <string_view>
 
-#include "ValueReader.h"
-#include "XmlNames.h"
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
+#include "sim/ValueReader.h"
+#include "sim/XmlNames.h"
 
 namespace pelvane::sim {
 

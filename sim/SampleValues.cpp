@@ -1,7 +1,7 @@
-#include "SampleValues.h"
+#include "sim/SampleValues.h"
 
-#include "soap/Remotable.h"
-#include "soap/Variant.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/Variant.h"
 
 namespace pelvane::sim {
 

@@ -3,7 +3,7 @@
 // its zero value, so that a client that drops a field is noticed.
 #pragma once
 
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane::sim {
 

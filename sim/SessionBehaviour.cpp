@@ -1,8 +1,8 @@
 // IIPSSOAPServer on the message sessions.
-#include "Behaviour.h"
-#include "UIPSSOAPServer.h"
-#include "WireText.h"
-#include "soap/Text.h"
+#include "api/UIPSSOAPServer.h"
+#include "api/soap/Text.h"
+#include "sim/Behaviour.h"
+#include "sim/WireText.h"
 
 namespace pelvane::sim {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "soap/Remotable.h"
-#include "soap/TypeInfo.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane::sim {
 

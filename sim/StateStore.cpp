@@ -1,4 +1,4 @@
-#include "StateStore.h"
+#include "sim/StateStore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "DemoData.h"
+#include "sim/DemoData.h"
 
 namespace pelvane::sim {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "ModuleState.h"
-#include "ObjectTree.h"
+#include "sim/ModuleState.h"
+#include "sim/ObjectTree.h"
 
 namespace pelvane::sim {
 

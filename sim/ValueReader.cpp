@@ -1,18 +1,18 @@
-#include "ValueReader.h"
+#include "sim/ValueReader.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "SoapFault.h"
-#include "VariantTypes.h"
-#include "WireText.h"
-#include "XmlNames.h"
-#include "soap/Registry.h"
-#include "soap/Remotable.h"
-#include "soap/Text.h"
-#include "soap/Variant.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/Text.h"
+#include "api/soap/Variant.h"
+#include "sim/SoapFault.h"
+#include "sim/VariantTypes.h"
+#include "sim/WireText.h"
+#include "sim/XmlNames.h"
 
 namespace pelvane::sim {
 

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "XmlNames.h"
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
+#include "sim/XmlNames.h"
 
 namespace pelvane::sim {
 

@@ -1,8 +1,8 @@
 // Writing variables: the stand-in keeps no values (reads answer samples), but
 // every write reaches the message sessions.
-#include "Behaviour.h"
-#include "SessionMessages.h"
-#include "SoapFault.h"
+#include "api/SessionMessages.h"
+#include "sim/Behaviour.h"
+#include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 

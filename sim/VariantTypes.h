@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "soap/Variant.h"
+#include "api/soap/Variant.h"
 
 namespace pelvane::sim {
 

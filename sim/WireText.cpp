@@ -1,4 +1,4 @@
-#include "WireText.h"
+#include "sim/WireText.h"
 
 #include <strings.h>
 

@@ -1,10 +1,10 @@
-#include "WsdlRoute.h"
+#include "sim/WsdlRoute.h"
 
 #include <string>
 
-#include "FaultInjection.h"
-#include "soap/Registry.h"
-#include "soap/Wsdl.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Wsdl.h"
+#include "sim/FaultInjection.h"
 
 namespace pelvane::sim {
 

@@ -1,8 +1,8 @@
-#include "XmlNames.h"
+#include "sim/XmlNames.h"
 
 #include <strings.h>
 
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane::sim {
 

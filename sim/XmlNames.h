@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane::sim {
 

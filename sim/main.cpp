@@ -7,13 +7,13 @@
 #include <iostream>
 #include <thread>
 
-#include "DemoMessages.h"
-#include "DiscoveryResponder.h"
-#include "Dispatcher.h"
-#include "FaultInjection.h"
-#include "HttpServer.h"
-#include "SessionMessages.h"
-#include "StateStore.h"
+#include "api/SessionMessages.h"
+#include "sim/DemoMessages.h"
+#include "sim/DiscoveryResponder.h"
+#include "sim/Dispatcher.h"
+#include "sim/FaultInjection.h"
+#include "sim/HttpServer.h"
+#include "sim/StateStore.h"
 
 using namespace pelvane::sim;
 

@@ -1,4 +1,4 @@
-#include "SimProcess.h"
+#include "tests/SimProcess.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

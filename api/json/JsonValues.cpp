@@ -1,4 +1,4 @@
-#include "json/JsonValues.h"
+#include "api/json/JsonValues.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "soap/Registry.h"
-#include "soap/Remotable.h"
-#include "soap/Text.h"
-#include "soap/Variant.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/Text.h"
+#include "api/soap/Variant.h"
 
 namespace pelvane::json {
 

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane::json {
 

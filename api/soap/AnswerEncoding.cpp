@@ -1,10 +1,10 @@
-#include "soap/AnswerEncoding.h"
+#include "api/soap/AnswerEncoding.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
 
 namespace pelvane {
 

@@ -1,4 +1,4 @@
-#include "soap/AnswerLines.h"
+#include "api/soap/AnswerLines.h"
 
 #include <algorithm>
 #include <cstring>

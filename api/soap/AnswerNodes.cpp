@@ -1,8 +1,8 @@
-#include "soap/AnswerNodes.h"
+#include "api/soap/AnswerNodes.h"
 
 #include <algorithm>
 
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
 
 namespace pelvane::answer {
 

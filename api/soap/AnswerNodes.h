@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "soap/AnswerLines.h"
+#include "api/soap/AnswerLines.h"
 
 namespace pelvane::answer {
 

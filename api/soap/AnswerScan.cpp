@@ -1,6 +1,6 @@
-#include "soap/AnswerScan.h"
+#include "api/soap/AnswerScan.h"
 
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
 
 namespace pelvane {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "soap/Remotable.h"
+#include "api/soap/Remotable.h"
 
 namespace pelvane {
 

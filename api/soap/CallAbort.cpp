@@ -1,4 +1,4 @@
-#include "soap/CallAbort.h"
+#include "api/soap/CallAbort.h"
 
 namespace pelvane {
 

@@ -1,11 +1,11 @@
-#include "soap/Convert.h"
+#include "api/soap/Convert.h"
 
 #include <charconv>
 #include <string>
 #include <type_traits>
 
-#include "soap/Errors.h"
-#include "soap/Text.h"
+#include "api/soap/Errors.h"
+#include "api/soap/Text.h"
 
 namespace pelvane {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane {
 

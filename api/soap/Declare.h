@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "soap/Remotable.h"
-#include "soap/TypeInfo.h"
-#include "soap/Variant.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/TypeInfo.h"
+#include "api/soap/Variant.h"
 
 // ---- preprocessor iteration -------------------------------------------------
 

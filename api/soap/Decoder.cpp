@@ -1,4 +1,4 @@
-#include "soap/Decoder.h"
+#include "api/soap/Decoder.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,18 +6,18 @@
 #include <string>
 #include <unordered_map>
 
-#include "soap/AnswerEncoding.h"
-#include "soap/AnswerLines.h"
-#include "soap/AnswerNodes.h"
-#include "soap/AnswerScan.h"
-#include "soap/Convert.h"
-#include "soap/Errors.h"
-#include "soap/IdTable.h"
-#include "soap/Slots.h"
-#include "soap/Text.h"
-#include "soap/Variant.h"
-#include "soap/XmlChars.h"
-#include "soap/XmlNames.h"
+#include "api/soap/AnswerEncoding.h"
+#include "api/soap/AnswerLines.h"
+#include "api/soap/AnswerNodes.h"
+#include "api/soap/AnswerScan.h"
+#include "api/soap/Convert.h"
+#include "api/soap/Errors.h"
+#include "api/soap/IdTable.h"
+#include "api/soap/Slots.h"
+#include "api/soap/Text.h"
+#include "api/soap/Variant.h"
+#include "api/soap/XmlChars.h"
+#include "api/soap/XmlNames.h"
 
 namespace pelvane {
 

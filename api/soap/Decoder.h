@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "soap/Arguments.h"
-#include "soap/Registry.h"
+#include "api/soap/Arguments.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane {
 

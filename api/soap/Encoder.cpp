@@ -1,15 +1,15 @@
-#include "soap/Encoder.h"
+#include "api/soap/Encoder.h"
 
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "soap/Errors.h"
-#include "soap/FloatText.h"
-#include "soap/Text.h"
-#include "soap/VariantText.h"
-#include "soap/XmlTree.h"
+#include "api/soap/Errors.h"
+#include "api/soap/FloatText.h"
+#include "api/soap/Text.h"
+#include "api/soap/VariantText.h"
+#include "api/soap/XmlTree.h"
 
 namespace pelvane {
 

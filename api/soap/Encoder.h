@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "soap/Arguments.h"
-#include "soap/Registry.h"
+#include "api/soap/Arguments.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane {
 

@@ -1,4 +1,4 @@
-#include "soap/FloatText.h"
+#include "api/soap/FloatText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
 
 #include <algorithm>
 #include <mutex>

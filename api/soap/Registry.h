@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane {
 

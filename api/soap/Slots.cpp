@@ -1,11 +1,11 @@
-#include "soap/Slots.h"
+#include "api/soap/Slots.h"
 
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
-#include "soap/Errors.h"
-#include "soap/Variant.h"
+#include "api/soap/Errors.h"
+#include "api/soap/Variant.h"
 
 namespace pelvane {
 

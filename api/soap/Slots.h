@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "soap/Remotable.h"
-#include "soap/TypeInfo.h"
+#include "api/soap/Remotable.h"
+#include "api/soap/TypeInfo.h"
 
 namespace pelvane {
 

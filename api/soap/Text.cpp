@@ -1,4 +1,4 @@
-#include "soap/Text.h"
+#include "api/soap/Text.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "soap/Trace.h"
+#include "api/soap/Trace.h"
 
 #include <mutex>
 
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
 
 namespace pelvane {
 

@@ -1,4 +1,4 @@
-#include "soap/Transport.h"
+#include "api/soap/Transport.h"
 
 #include <curl/curl.h>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "soap/CallAbort.h"
-#include "soap/Errors.h"
-#include "soap/RequestBody.h"
+#include "api/soap/CallAbort.h"
+#include "api/soap/Errors.h"
+#include "api/soap/RequestBody.h"
 
 namespace pelvane {
 

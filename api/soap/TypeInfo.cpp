@@ -1,6 +1,6 @@
-#include "soap/TypeInfo.h"
+#include "api/soap/TypeInfo.h"
 
-#include "soap/Declare.h"
+#include "api/soap/Declare.h"
 
 namespace pelvane {
 

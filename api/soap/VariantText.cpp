@@ -1,12 +1,12 @@
-#include "soap/VariantText.h"
+#include "api/soap/VariantText.h"
 
 #include <cstdio>
 #include <ctime>
 #include <span>
 
-#include "soap/Errors.h"
-#include "soap/FloatText.h"
-#include "soap/Text.h"
+#include "api/soap/Errors.h"
+#include "api/soap/FloatText.h"
+#include "api/soap/Text.h"
 
 namespace pelvane {
 

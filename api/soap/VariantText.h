@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "soap/Variant.h"
+#include "api/soap/Variant.h"
 
 namespace pelvane {
 

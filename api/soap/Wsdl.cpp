@@ -1,4 +1,4 @@
-#include "soap/Wsdl.h"
+#include "api/soap/Wsdl.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "soap/Slots.h"
-#include "soap/XmlNames.h"
+#include "api/soap/Slots.h"
+#include "api/soap/XmlNames.h"
 
 namespace pelvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane {
 

@@ -1,12 +1,12 @@
-#include "soap/XmlChars.h"
+#include "api/soap/XmlChars.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "soap/AnswerLines.h"
-#include "soap/AnswerNodes.h"
-#include "soap/Errors.h"
+#include "api/soap/AnswerLines.h"
+#include "api/soap/AnswerNodes.h"
+#include "api/soap/Errors.h"
 
 namespace pelvane {
 

@@ -1,4 +1,4 @@
-#include "soap/XmlNames.h"
+#include "api/soap/XmlNames.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "soap/XmlTree.h"
+#include "api/soap/XmlTree.h"
 
 namespace pelvane {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
 
 using namespace pelvane;
 

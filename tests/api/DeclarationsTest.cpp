@@ -6,10 +6,10 @@
 #include <string>
 #include <type_traits>
 
-#include "UIPSKernel.h"
-#include "UIPSModule.h"
-#include "UIPSQuillfern.h"
-#include "soap/Registry.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSModule.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Registry.h"
 
 using namespace pelvane;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "UIPSEventManager.h"
-#include "UIPSScriptEngine.h"
-#include "UIPSVariableManager.h"
+#include "api/UIPSEventManager.h"
+#include "api/UIPSScriptEngine.h"
+#include "api/UIPSVariableManager.h"
 
 using namespace pelvane;
 

@@ -1,10 +1,10 @@
 // JSON <-> value slots: what `call` reads from the command line and prints.
-#include "json/JsonValues.h"
+#include "api/json/JsonValues.h"
 
 #include <gtest/gtest.h>
 
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
 
 using namespace pelvane;
 using namespace pelvane::json;

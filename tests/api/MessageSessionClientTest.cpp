@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "MessageSessionClient.h"
-#include "soap/Errors.h"
-#include "soap/Text.h"
+#include "api/MessageSessionClient.h"
+#include "api/soap/Errors.h"
+#include "api/soap/Text.h"
 
 using namespace pelvane;
 

@@ -2,9 +2,9 @@
 // header, the getters and who keeps what alive.
 #include <gtest/gtest.h>
 
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Errors.h"
 
 using namespace pelvane;
 

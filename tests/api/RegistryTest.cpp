@@ -3,10 +3,10 @@
 // types and the header namespace.
 #include <gtest/gtest.h>
 
-#include "UIPSKernel.h"
-#include "UIPSModule.h"
-#include "UIPSQuillfern.h"
-#include "soap/Registry.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSModule.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Registry.h"
 
 using namespace pelvane;
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CliProcess.h"
-#include "SimProcess.h"
+#include "tests/SimProcess.h"
+#include "tests/cli/CliProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;

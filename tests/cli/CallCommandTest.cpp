@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 
-#include "CliProcess.h"
-#include "SimProcess.h"
+#include "tests/SimProcess.h"
+#include "tests/cli/CliProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;

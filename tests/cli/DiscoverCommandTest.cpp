@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "CliProcess.h"
-#include "SimProcess.h"
-#include "discovery/UdpProbe.h"
+#include "tests/SimProcess.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/discovery/UdpProbe.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "CliProcess.h"
-#include "SimProcess.h"
-#include "api/soap/TestHttpServer.h"
+#include "tests/SimProcess.h"
+#include "tests/api/soap/TestHttpServer.h"
+#include "tests/cli/CliProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::runCli;

@@ -12,11 +12,11 @@
 #include <regex>
 #include <thread>
 
-#include "CliProcess.h"
-#include "SessionAnswers.h"
-#include "SessionMessages.h"
-#include "SimProcess.h"
-#include "api/soap/TestHttpServer.h"
+#include "api/SessionMessages.h"
+#include "tests/SimProcess.h"
+#include "tests/api/soap/TestHttpServer.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/cli/SessionAnswers.h"
 
 extern char** environ;
 

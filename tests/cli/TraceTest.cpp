@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "CliProcess.h"
-#include "SessionAnswers.h"
-#include "SimProcess.h"
-#include "api/soap/TestHttpServer.h"
+#include "tests/SimProcess.h"
+#include "tests/api/soap/TestHttpServer.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/cli/SessionAnswers.h"
 
 using namespace pelvane::test;
 

@@ -2,7 +2,7 @@
 // request is made; --help works on every verb.
 #include <gtest/gtest.h>
 
-#include "CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 using pelvane::test::runCli;
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "CliProcess.h"
-#include "TestDirectory.h"
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
+#include "tests/TestDirectory.h"
+#include "tests/cli/CliProcess.h"
 
 using pelvane::test::runCli;
 namespace fs = std::filesystem;

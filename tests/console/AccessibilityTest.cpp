@@ -15,13 +15,13 @@
 
 #include <map>
 
-#include "FConnectionWizard.h"
-#include "FMain.h"
-#include "FMessageReader.h"
-#include "FSoapTrace.h"
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "discovery/UdpProbe.h"
+#include "api/UIPSKernel.h"
+#include "console/FConnectionWizard.h"
+#include "console/FMain.h"
+#include "console/FMessageReader.h"
+#include "console/FSoapTrace.h"
+#include "tests/SimProcess.h"
+#include "tests/discovery/UdpProbe.h"
 
 using namespace pelvane;
 

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "ConsoleWindowFixture.h"
-#include "TestDirectory.h"
+#include "tests/TestDirectory.h"
+#include "tests/console/ConsoleWindowFixture.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

@@ -1,8 +1,8 @@
 // Which command lines mean the server on this machine.
 #include <gtest/gtest.h>
 
-#include "ConnectionTarget.h"
-#include "UIPSKernel.h"
+#include "api/UIPSKernel.h"
+#include "console/ConnectionTarget.h"
 
 using namespace pelvane;
 

@@ -1,7 +1,7 @@
 // The connection wizard headless, on loopback only: its searches go to
 // 127.0.0.1 on a free port, where the test listens, and "servers" answer it
 // from the test.
-#include "FConnectionWizard.h"
+#include "console/FConnectionWizard.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -21,11 +21,11 @@
 #include <optional>
 #include <vector>
 
-#include "ErrorBoxCapture.h"
-#include "SimProcess.h"
-#include "TextFits.h"
-#include "UIPSKernel.h"
-#include "discovery/UdpProbe.h"
+#include "api/UIPSKernel.h"
+#include "tests/SimProcess.h"
+#include "tests/console/ErrorBoxCapture.h"
+#include "tests/console/TextFits.h"
+#include "tests/discovery/UdpProbe.h"
 
 namespace pelvane {
 namespace {

@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorBoxCapture.h"
-#include "FMain.h"
-#include "ModuleLookup.h"
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "soap/Text.h"
+#include "api/UIPSKernel.h"
+#include "api/soap/Text.h"
+#include "console/FMain.h"
+#include "console/ModuleLookup.h"
+#include "tests/SimProcess.h"
+#include "tests/console/ErrorBoxCapture.h"
 
 namespace pelvane::test {
 

@@ -1,6 +1,6 @@
 // The console window against the stand-in server: the opening sequence,
 // "Apply", the clients list, and a server that is away.
-#include "ConsoleWindowFixture.h"
+#include "tests/console/ConsoleWindowFixture.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

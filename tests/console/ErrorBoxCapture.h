@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ErrorBox.h"
+#include "console/ErrorBox.h"
 
 class ErrorBoxCapture {
  public:

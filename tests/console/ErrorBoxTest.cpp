@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorBox.h"
-#include "ErrorBoxCapture.h"
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
+#include "console/ErrorBox.h"
+#include "tests/console/ErrorBoxCapture.h"
 
 using namespace pelvane;
 

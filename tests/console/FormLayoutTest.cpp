@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QTabBar>
 
-#include "ConsoleWindowFixture.h"
-#include "TextFits.h"
+#include "tests/console/ConsoleWindowFixture.h"
+#include "tests/console/TextFits.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "InputLock.h"
+#include "console/InputLock.h"
 
 using namespace pelvane;
 

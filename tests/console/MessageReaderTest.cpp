@@ -9,10 +9,10 @@
 #include <QSpinBox>
 #include <QTableView>
 
-#include "ConsoleWindowFixture.h"
-#include "FMessageReader.h"
-#include "SessionMessages.h"
-#include "TestDirectory.h"
+#include "api/SessionMessages.h"
+#include "console/FMessageReader.h"
+#include "tests/TestDirectory.h"
+#include "tests/console/ConsoleWindowFixture.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include "UIPSObjectManager.h"
+#include "api/UIPSObjectManager.h"
 
 #define MOCK_PARAM_TYPE(p) MOCK_PARAM_TYPE_ p
 #define MOCK_PARAM_TYPE_(T, N) ::pelvane::ParamT<T>

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "CallRunner.h"
-#include "MockObjectManager.h"
-#include "ModuleLookup.h"
-#include "SettingsForm.h"
-#include "soap/Errors.h"
+#include "api/soap/Errors.h"
+#include "console/CallRunner.h"
+#include "console/ModuleLookup.h"
+#include "console/SettingsForm.h"
+#include "tests/console/MockObjectManager.h"
 
 using namespace pelvane;
 using ::testing::ElementsAre;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FMain.h"
-#include "UIPSKernel.h"
+#include "api/UIPSKernel.h"
+#include "console/FMain.h"
 
 using namespace pelvane;
 

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "ErrorBox.h"
-#include "FConnectionWizard.h"
-#include "FMain.h"
-#include "FMessageReader.h"
-#include "FSoapTrace.h"
-#include "ProgramIcon.h"
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "discovery/UdpProbe.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/soap/Errors.h"
+#include "console/ErrorBox.h"
+#include "console/FConnectionWizard.h"
+#include "console/FMain.h"
+#include "console/FMessageReader.h"
+#include "console/FSoapTrace.h"
+#include "console/ProgramIcon.h"
+#include "tests/SimProcess.h"
+#include "tests/discovery/UdpProbe.h"
 
 using namespace pelvane;
 

@@ -16,18 +16,18 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "Application.h"
-#include "ErrorBoxCapture.h"
-#include "FConnectionWizard.h"
-#include "FMain.h"
-#include "FMessageReader.h"
-#include "FSoapTrace.h"
-#include "SimProcess.h"
-#include "TraceModel.h"
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
-#include "discovery/UdpProbe.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Errors.h"
+#include "console/Application.h"
+#include "console/FConnectionWizard.h"
+#include "console/FMain.h"
+#include "console/FMessageReader.h"
+#include "console/FSoapTrace.h"
+#include "console/TraceModel.h"
+#include "tests/SimProcess.h"
+#include "tests/console/ErrorBoxCapture.h"
+#include "tests/discovery/UdpProbe.h"
 
 using namespace pelvane;
 

@@ -4,11 +4,11 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
-#include "ConsoleWindowFixture.h"
-#include "FSoapTrace.h"
-#include "TraceModel.h"
-#include "soap/Errors.h"
-#include "soap/Trace.h"
+#include "api/soap/Errors.h"
+#include "api/soap/Trace.h"
+#include "console/FSoapTrace.h"
+#include "console/TraceModel.h"
+#include "tests/console/ConsoleWindowFixture.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "ConsoleWindowFixture.h"
+#include "tests/console/ConsoleWindowFixture.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

@@ -4,7 +4,7 @@
 
 #include <QStandardPaths>
 
-#include "Application.h"
+#include "console/Application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

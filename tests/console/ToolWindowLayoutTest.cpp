@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "ConsoleWindowFixture.h"
-#include "FMessageReader.h"
-#include "FSoapTrace.h"
-#include "TextFits.h"
+#include "console/FMessageReader.h"
+#include "console/FSoapTrace.h"
+#include "tests/console/ConsoleWindowFixture.h"
+#include "tests/console/TextFits.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

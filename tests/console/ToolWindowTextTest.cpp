@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Csv.h"
-#include "MessageModel.h"
-#include "MessageText.h"
-#include "SessionMessages.h"
-#include "TraceModel.h"
-#include "XmlText.h"
+#include "api/SessionMessages.h"
+#include "console/Csv.h"
+#include "console/MessageModel.h"
+#include "console/MessageText.h"
+#include "console/TraceModel.h"
+#include "console/XmlText.h"
 
 using namespace pelvane;
 

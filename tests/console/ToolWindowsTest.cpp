@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "ConsoleWindowFixture.h"
-#include "FMessageReader.h"
-#include "FSoapTrace.h"
-#include "SimProcess.h"
+#include "console/FMessageReader.h"
+#include "console/FSoapTrace.h"
+#include "tests/SimProcess.h"
+#include "tests/console/ConsoleWindowFixture.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FSoapTrace.h"
-#include "TraceModel.h"
+#include "console/FSoapTrace.h"
+#include "console/TraceModel.h"
 
 using namespace pelvane;
 

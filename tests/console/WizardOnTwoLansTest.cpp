@@ -13,9 +13,9 @@
 
 #include <cstdlib>
 
-#include "ErrorBoxCapture.h"
-#include "FConnectionWizard.h"
-#include "UIPSKernel.h"
+#include "api/UIPSKernel.h"
+#include "console/FConnectionWizard.h"
+#include "tests/console/ErrorBoxCapture.h"
 
 namespace pelvane {
 namespace {

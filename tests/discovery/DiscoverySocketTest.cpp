@@ -1,4 +1,4 @@
-#include "DiscoverySocket.h"
+#include "discovery/DiscoverySocket.h"
 
 #include <net/if.h>
 
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "SearchTargets.h"
+#include "discovery/SearchTargets.h"
 
-#include "UdpProbe.h"
+#include "tests/discovery/UdpProbe.h"
 
 namespace pelvane {
 namespace {

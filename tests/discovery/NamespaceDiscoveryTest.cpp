@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "SimProcess.h"
+#include "tests/SimProcess.h"
 
 namespace pelvane {
 namespace {

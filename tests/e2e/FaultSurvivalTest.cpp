@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Errors.h"
+#include "tests/SimProcess.h"
 
 using namespace pelvane;
 using Clock = std::chrono::steady_clock;

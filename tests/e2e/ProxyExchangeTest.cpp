@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Errors.h"
+#include "tests/SimProcess.h"
 
 using namespace pelvane;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "SimProcess.h"
-#include "UIPSKernel.h"
-#include "soap/Errors.h"
+#include "api/UIPSKernel.h"
+#include "api/soap/Errors.h"
+#include "tests/SimProcess.h"
 
 using namespace pelvane;
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "SimProcess.h"
-#include "TestDirectory.h"
-#include "UIPSKernel.h"
-#include "UIPSObjectManager.h"
-#include "UIPSQuillfern.h"
-#include "cli/CliProcess.h"
-#include "soap/Registry.h"
-#include "soap/Text.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSObjectManager.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Text.h"
+#include "tests/SimProcess.h"
+#include "tests/TestDirectory.h"
+#include "tests/cli/CliProcess.h"
 
 using namespace pelvane;
 namespace fs = std::filesystem;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "PeerServer.h"
-#include "SimProcess.h"
-#include "TestDirectory.h"
-#include "cli/CliProcess.h"
+#include "tests/SimProcess.h"
+#include "tests/TestDirectory.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/interop/PeerServer.h"
 
 using Json = nlohmann::json;
 using namespace pelvane::test;

@@ -1,4 +1,4 @@
-#include "PeerServer.h"
+#include "tests/interop/PeerServer.h"
 
 #include <signal.h>
 #include <sys/prctl.h>

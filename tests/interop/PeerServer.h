@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliProcess.h"
+#include "tests/cli/CliProcess.h"
 
 namespace pelvane::test {
 

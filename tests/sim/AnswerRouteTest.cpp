@@ -4,7 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include "AnswerRoute.h"
+#include "sim/AnswerRoute.h"
 
 using namespace pelvane::sim;
 

@@ -3,8 +3,8 @@
 // loopback address, where only the stand-in's 0.0.0.0 socket listens.
 #include <gtest/gtest.h>
 
-#include "SoapCall.h"
-#include "UdpSocket.h"
+#include "tests/sim/SoapCall.h"
+#include "tests/sim/UdpSocket.h"
 
 using namespace pelvane::test;
 

@@ -5,8 +5,8 @@
 #include <pugixml.hpp>
 #include <thread>
 
-#include "RawHttp.h"
-#include "SoapCall.h"
+#include "tests/sim/RawHttp.h"
+#include "tests/sim/SoapCall.h"
 
 using namespace pelvane::test;
 

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "MessageSessions.h"
-#include "SessionMessages.h"
-#include "SoapFault.h"
+#include "api/SessionMessages.h"
+#include "sim/MessageSessions.h"
+#include "sim/SoapFault.h"
 
 using namespace pelvane;
 using namespace pelvane::sim;

@@ -11,8 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "SoapCall.h"
-#include "UdpSocket.h"
+#include "tests/sim/SoapCall.h"
+#include "tests/sim/UdpSocket.h"
 
 using namespace pelvane::test;
 

@@ -7,9 +7,9 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "Behaviour.h"
-#include "SoapCall.h"
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
+#include "sim/Behaviour.h"
+#include "tests/sim/SoapCall.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

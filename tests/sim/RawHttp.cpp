@@ -1,4 +1,4 @@
-#include "RawHttp.h"
+#include "tests/sim/RawHttp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane::test {
 

@@ -4,12 +4,12 @@
 // the client's mistake instead of a quietly wrong answer.
 #include <gtest/gtest.h>
 
-#include "Dispatcher.h"
-#include "RequestReader.h"
-#include "Slot.h"
-#include "SoapCall.h"
-#include "WireText.h"
-#include "json/JsonValues.h"
+#include "api/json/JsonValues.h"
+#include "sim/Dispatcher.h"
+#include "sim/RequestReader.h"
+#include "sim/Slot.h"
+#include "sim/WireText.h"
+#include "tests/sim/SoapCall.h"
 
 using namespace pelvane::sim;
 using pelvane::test::envelope;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "SoapCall.h"
+#include "tests/sim/SoapCall.h"
 
 using namespace pelvane::test;
 

@@ -5,11 +5,11 @@
 
 #include <thread>
 
-#include "SessionMessages.h"
-#include "SoapCall.h"
-#include "UIPSKernel.h"
-#include "UIPSQuillfern.h"
-#include "soap/Errors.h"
+#include "api/SessionMessages.h"
+#include "api/UIPSKernel.h"
+#include "api/UIPSQuillfern.h"
+#include "api/soap/Errors.h"
+#include "tests/sim/SoapCall.h"
 
 using namespace pelvane;
 using namespace std::chrono_literals;

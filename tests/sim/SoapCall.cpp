@@ -1,8 +1,8 @@
-#include "SoapCall.h"
+#include "tests/sim/SoapCall.h"
 
 #include <cstring>
 
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane::test {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "SimProcess.h"
+#include "tests/SimProcess.h"
 
 namespace pelvane::test {
 

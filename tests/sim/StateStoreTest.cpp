@@ -1,6 +1,6 @@
 // The state file survives a stand-in killed while writing it: whatever moment
 // the kill hits, the file holds the old state or the new one, whole.
-#include "StateStore.h"
+#include "sim/StateStore.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "TestDirectory.h"
+#include "tests/TestDirectory.h"
 
 namespace pelvane::sim {
 namespace {

@@ -6,8 +6,8 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "SimProcess.h"
-#include "soap/Registry.h"
+#include "api/soap/Registry.h"
+#include "tests/SimProcess.h"
 
 using namespace pelvane;
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "soap/Decoder.h"
-#include "soap/Registry.h"
+#include "api/soap/Decoder.h"
+#include "api/soap/Registry.h"
 
 namespace pelvane::test {
 

@@ -3,11 +3,11 @@
 #include <climits>
 #include <cmath>
 
-#include "UIPSObjectManager.h"
-#include "soap/AnswerTestSupport.h"
-#include "soap/Convert.h"
-#include "soap/Errors.h"
-#include "soap/Text.h"
+#include "api/UIPSObjectManager.h"
+#include "api/soap/Convert.h"
+#include "api/soap/Errors.h"
+#include "api/soap/Text.h"
+#include "tests/api/soap/AnswerTestSupport.h"
 
 namespace pelvane {
 namespace {

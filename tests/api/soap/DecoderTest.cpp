@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "UIPSEventManager.h"
-#include "UIPSObjectManager.h"
-#include "UIPSQuillfern.h"
-#include "UIPSScriptEngine.h"
-#include "UIPSTimerPool.h"
-#include "UIPSVariableManager.h"
-#include "soap/AnswerTestSupport.h"
-#include "soap/Errors.h"
+#include "api/UIPSEventManager.h"
+#include "api/UIPSObjectManager.h"
+#include "api/UIPSQuillfern.h"
+#include "api/UIPSScriptEngine.h"
+#include "api/UIPSTimerPool.h"
+#include "api/UIPSVariableManager.h"
+#include "api/soap/Errors.h"
+#include "tests/api/soap/AnswerTestSupport.h"
 
 namespace pelvane {
 namespace {

@@ -13,15 +13,15 @@
 #include <sstream>
 #include <vector>
 
-#include "UIPSEventManager.h"
-#include "UIPSModuleLoader.h"
-#include "UIPSObjectManager.h"
-#include "UIPSQuillfern.h"
-#include "UIPSScriptEngine.h"
-#include "UIPSTimerPool.h"
-#include "UIPSVariableManager.h"
-#include "soap/Encoder.h"
-#include "soap/Errors.h"
+#include "api/UIPSEventManager.h"
+#include "api/UIPSModuleLoader.h"
+#include "api/UIPSObjectManager.h"
+#include "api/UIPSQuillfern.h"
+#include "api/UIPSScriptEngine.h"
+#include "api/UIPSTimerPool.h"
+#include "api/UIPSVariableManager.h"
+#include "api/soap/Encoder.h"
+#include "api/soap/Errors.h"
 
 // Types that no registration knows.
 namespace pelvane {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "soap/FloatText.h"
+#include "api/soap/FloatText.h"
 
 using pelvane::floatText;
 

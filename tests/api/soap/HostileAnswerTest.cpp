@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "UIPSObjectManager.h"
-#include "UIPSVariableManager.h"
-#include "soap/AnswerTestSupport.h"
-#include "soap/Errors.h"
+#include "api/UIPSObjectManager.h"
+#include "api/UIPSVariableManager.h"
+#include "api/soap/Errors.h"
+#include "tests/api/soap/AnswerTestSupport.h"
 
 namespace pelvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "api/soap/TestHttpServer.h"
+#include "tests/api/soap/TestHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

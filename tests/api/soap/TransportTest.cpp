@@ -1,4 +1,4 @@
-#include "soap/Transport.h"
+#include "api/soap/Transport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "api/soap/TestHttpServer.h"
-#include "soap/CallAbort.h"
-#include "soap/Errors.h"
-#include "soap/RequestBody.h"
+#include "api/soap/CallAbort.h"
+#include "api/soap/Errors.h"
+#include "api/soap/RequestBody.h"
+#include "tests/api/soap/TestHttpServer.h"
 
 namespace pelvane {
 namespace {

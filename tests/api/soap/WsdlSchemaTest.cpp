@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "TestDirectory.h"
-#include "cli/CliProcess.h"
-#include "soap/Registry.h"
-#include "soap/Wsdl.h"
-#include "soap/XmlNames.h"
+#include "api/soap/Registry.h"
+#include "api/soap/Wsdl.h"
+#include "api/soap/XmlNames.h"
+#include "tests/TestDirectory.h"
+#include "tests/cli/CliProcess.h"
 
 using namespace pelvane;
 namespace fs = std::filesystem;

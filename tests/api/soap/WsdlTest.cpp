@@ -1,7 +1,7 @@
 // The WSDL documents, read back with pugixml: each form of type mapping, the
 // names and namespaces from the registration table, the module header, and
 // the references inside every service's document.
-#include "soap/Wsdl.h"
+#include "api/soap/Wsdl.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "UIPSModule.h"
-#include "UIPSObjectManager.h"
-#include "UIPSQuillfern.h"
-#include "UIPSSOAPServer.h"
-#include "UIPSScriptEngine.h"
-#include "UIPSSimpleKernel.h"
-#include "UIPSTimerPool.h"
-#include "UIPSVariableManager.h"
-#include "soap/XmlNames.h"
+#include "api/UIPSModule.h"
+#include "api/UIPSObjectManager.h"
+#include "api/UIPSQuillfern.h"
+#include "api/UIPSSOAPServer.h"
+#include "api/UIPSScriptEngine.h"
+#include "api/UIPSSimpleKernel.h"
+#include "api/UIPSTimerPool.h"
+#include "api/UIPSVariableManager.h"
+#include "api/soap/XmlNames.h"
 
 using namespace pelvane;
 
