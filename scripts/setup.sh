@@ -14,6 +14,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 valgrind fonts-dejavu-core
+  # A decoder test reads numbers while the C locale is German (decimal comma).
+  locales
   clang-14 libclang-rt-14-dev clang-format
   # The Debian package: its dependencies, man pages and icons, and its checks.
   dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream
@@ -23,16 +25,21 @@ packages=(
   gsoap libgsoap-dev python3-suds libxml2-utils php-cli php-soap libsoap-lite-perl
 )
 
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ! locale -a | grep -qx 'de_DE.utf8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 preset=${1:-default}

@@ -2,8 +2,6 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
 #include "api/UIPSEventManager.h"
 #include "api/UIPSObjectManager.h"
@@ -361,30 +359,14 @@ TEST(DecoderVariants, InRecordValueMustBeOneTextNode) {
 // ---- simple kinds -----------------------------------------------------------
 
 // Switches the C locale to German, whose decimal separator is a comma, for the
-// life of the object; the locale is generated when the system has none.
+// life of the object (scripts/setup.sh generates de_DE.UTF-8).
 class GermanLocale {
  public:
-  GermanLocale() {
-    if (!std::setlocale(LC_ALL, kName)) {
-      const auto dir = std::filesystem::path(testing::TempDir()) / "pelvane-locales";
-      setenv("LOCPATH", dir.c_str(), 1);
-      if (!std::setlocale(LC_ALL, kName)) {
-        std::filesystem::create_directories(dir);
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + (dir / kName).string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) std::setlocale(LC_ALL, kName);
-      }
-    }
-    active_ = std::string(std::localeconv()->decimal_point) == ",";
-  }
-  ~GermanLocale() {
-    unsetenv("LOCPATH");
-    std::setlocale(LC_ALL, "C");
-  }
-  bool active() const { return active_; }
+  GermanLocale() { active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr; }
+  ~GermanLocale() { std::setlocale(LC_ALL, "C"); }
+  bool active() const { return active_ && std::string(std::localeconv()->decimal_point) == ","; }
 
  private:
-  static constexpr const char* kName = "de_DE.UTF-8";
   bool active_ = false;
 };
 
@@ -461,7 +443,7 @@ TEST(DecoderSimpleValues, BooleansTextsAndEnumerations) {
 
 TEST(DecoderSimpleValues, FloatsUseAPointWhateverTheLocale) {
   const GermanLocale german;
-  if (!german.active()) GTEST_SKIP() << "no German locale available";
+  ASSERT_TRUE(german.active()) << "no German locale de_DE.UTF-8: scripts/setup.sh generates it";
   const auto read = [](const char* text) {
     return decode<double>("IIPSVariableManager", "ReadVariableFloat",
                           answerOf(std::string("<return>") + text + "</return>"));
