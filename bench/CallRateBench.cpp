@@ -11,7 +11,7 @@
 #include "api/UIPSKernel.h"
 #include "api/soap/Encoder.h"
 #include "bench/Measure.h"
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane;
 using namespace pelvane::bench;

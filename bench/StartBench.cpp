@@ -22,7 +22,7 @@
 #include "bench/Measure.h"
 #include "console/Application.h"
 #include "console/FMain.h"
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 extern char** environ;
 

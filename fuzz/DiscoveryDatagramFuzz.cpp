@@ -7,26 +7,16 @@
 #include <vector>
 
 #include "discovery/DiscoveryProtocol.h"
+#include "tests/support/VectorServerList.h"
 
 namespace {
-
-class Entries : public pelvane::ServerList {
- public:
-  std::vector<std::string> items;
-  int selected = -1;
-  int Count() const override { return static_cast<int>(items.size()); }
-  std::string Item(int index) const override { return items.at(index); }
-  void Append(const std::string& entry) override { items.push_back(entry); }
-  int Selected() const override { return selected; }
-  void Select(int index) override { selected = index; }
-};
 
 constexpr std::string_view kSender = "10.0.0.7";
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  Entries list;
+  pelvane::test::VectorServerList list;
   const std::string_view datagram(reinterpret_cast<const char*>(data), size);
   pelvane::DiscoveryUDPRead(list, datagram, std::string(kSender));
   pelvane::DiscoveryUDPRead(list, datagram, std::string(kSender));  // the same answer again

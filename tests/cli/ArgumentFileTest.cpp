@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/SimProcess.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;

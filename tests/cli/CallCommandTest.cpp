@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 
-#include "tests/SimProcess.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;

@@ -5,16 +5,17 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "tests/SimProcess.h"
-#include "tests/cli/CliProcess.h"
-#include "tests/discovery/UdpProbe.h"
+#include "tests/cli/HostileInput.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/UdpProbe.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;
+using pelvane::test::freeUdpPort;
 using pelvane::test::runCli;
 using pelvane::test::SimProcess;
-using pelvane::testing::freeUdpPort;
-using pelvane::testing::UdpProbe;
+using pelvane::test::UdpProbe;
 
 namespace {
 

@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/SimProcess.h"
-#include "tests/api/soap/TestHttpServer.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/cli/HostileInput.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TestHttpServer.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::runCli;

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "api/SessionMessages.h"
-#include "tests/SimProcess.h"
-#include "tests/api/soap/TestHttpServer.h"
-#include "tests/cli/CliProcess.h"
 #include "tests/cli/SessionAnswers.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TestHttpServer.h"
 
 extern char** environ;
 

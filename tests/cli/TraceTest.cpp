@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/SimProcess.h"
-#include "tests/api/soap/TestHttpServer.h"
-#include "tests/cli/CliProcess.h"
 #include "tests/cli/SessionAnswers.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TestHttpServer.h"
 
 using namespace pelvane::test;
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 using Json = nlohmann::ordered_json;
 using pelvane::test::runCli;

@@ -2,7 +2,7 @@
 // request is made; --help works on every verb.
 #include <gtest/gtest.h>
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 using pelvane::test::runCli;
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "api/soap/Registry.h"
-#include "tests/TestDirectory.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestDirectory.h"
 
 using pelvane::test::runCli;
 namespace fs = std::filesystem;

@@ -20,8 +20,8 @@
 #include "console/FMain.h"
 #include "console/FMessageReader.h"
 #include "console/FSoapTrace.h"
-#include "tests/SimProcess.h"
-#include "tests/discovery/UdpProbe.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/UdpProbe.h"
 
 using namespace pelvane;
 
@@ -72,7 +72,7 @@ struct TargetNobodyServes {
 class AccessibilityTest : public ::testing::Test {
  protected:
   TargetNobodyServes target_;
-  TfrmConnectionWizard wizard_{nullptr, pelvane::testing::freeUdpPort(), "127.0.0.1"};
+  TfrmConnectionWizard wizard_{nullptr, test::freeUdpPort(), "127.0.0.1"};
   TfrmMain main_;
   TfrmMessageReader reader_;
   TfrmSoapTrace trace_;

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "tests/TestDirectory.h"
 #include "tests/console/ConsoleWindowFixture.h"
+#include "tests/support/TestDirectory.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "api/UIPSKernel.h"
-#include "tests/SimProcess.h"
-#include "tests/console/ErrorBoxCapture.h"
-#include "tests/console/TextFits.h"
-#include "tests/discovery/UdpProbe.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/UdpProbe.h"
+#include "tests/support/gui/ErrorBoxCapture.h"
+#include "tests/support/gui/TextFits.h"
 
 namespace pelvane {
 namespace {
 
-using testing::UdpProbe;
+using test::UdpProbe;
 
 constexpr std::string_view kSearchRequest = "IPSSOAP:FND:";
 // The wizard's socket is bound to 0.0.0.0 and gets what is sent here; the
@@ -107,10 +107,10 @@ class ConnectionWizardTest : public ::testing::Test {
   // Sends an answer to the wizard as a server on this machine would.
   void answer(std::string_view datagram) { server.sendTo(kWizardAddress, port, datagram); }
 
-  const uint16_t port = testing::freeUdpPort();
+  const uint16_t port = test::freeUdpPort();
   const UdpProbe watcher{"127.0.0.1", port};
   const UdpProbe server{"127.0.0.1", 0};
-  ErrorBoxCapture errorBoxes;
+  test::ErrorBoxCapture errorBoxes;
   ModalAnswerer modals;
   TfrmConnectionWizard wizard{nullptr, port, "127.0.0.1"};
 };
@@ -324,7 +324,7 @@ TEST_F(ConnectionWizardTest, CancelEndsAStalledProofAtOnceWhileTheDialogLives) {
 }
 
 TEST(ConnectionWizardSearchTest, ASearchThatCannotBeSentWarns) {
-  const uint16_t port = testing::freeUdpPort();
+  const uint16_t port = test::freeUdpPort();
   const UdpProbe holder("0.0.0.0", port, /*reuse=*/false);
   ModalAnswerer modals;
   TfrmConnectionWizard wizard(nullptr, port, "127.0.0.1");

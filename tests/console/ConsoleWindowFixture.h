@@ -18,8 +18,8 @@
 #include "api/soap/Text.h"
 #include "console/FMain.h"
 #include "console/ModuleLookup.h"
-#include "tests/SimProcess.h"
-#include "tests/console/ErrorBoxCapture.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/gui/ErrorBoxCapture.h"
 
 namespace pelvane::test {
 

@@ -7,7 +7,7 @@
 
 #include "api/soap/Errors.h"
 #include "console/ErrorBox.h"
-#include "tests/console/ErrorBoxCapture.h"
+#include "tests/support/gui/ErrorBoxCapture.h"
 
 using namespace pelvane;
 
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ErrorBoxTextTest,
                                            TextCase{u"Grüße", u"Grüße."}, TextCase{u"", u""}));
 
 TEST(ErrorBoxTest, ShowsTheTextWithTheApplicationTitleAndDropsACancellation) {
-  ErrorBoxCapture capture;
+  test::ErrorBoxCapture capture;
   QWidget owner;
   Guarded(&owner, [] { throw ERemotableException("Instanz #0 ist keine Quillfern-Instanz"); });
   Guarded([] { throw EAbort(); });
@@ -75,7 +75,7 @@ TEST(ErrorBoxTest, ShowsTheTextWithTheApplicationTitleAndDropsACancellation) {
 }
 
 TEST(ErrorBoxTest, AnErrorEscapingAnEventHandlerIsShownAndTheLoopGoesOn) {
-  ErrorBoxCapture capture;
+  test::ErrorBoxCapture capture;
   FailingObject object;
   QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
   QCoreApplication::postEvent(&object, new QEvent(QEvent::User));

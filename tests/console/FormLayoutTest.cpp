@@ -4,7 +4,7 @@
 #include <QTabBar>
 
 #include "tests/console/ConsoleWindowFixture.h"
-#include "tests/console/TextFits.h"
+#include "tests/support/gui/TextFits.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

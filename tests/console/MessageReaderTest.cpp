@@ -11,8 +11,8 @@
 
 #include "api/SessionMessages.h"
 #include "console/FMessageReader.h"
-#include "tests/TestDirectory.h"
 #include "tests/console/ConsoleWindowFixture.h"
+#include "tests/support/TestDirectory.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

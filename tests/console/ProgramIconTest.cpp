@@ -15,8 +15,8 @@
 #include "console/FMessageReader.h"
 #include "console/FSoapTrace.h"
 #include "console/ProgramIcon.h"
-#include "tests/SimProcess.h"
-#include "tests/discovery/UdpProbe.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/UdpProbe.h"
 
 using namespace pelvane;
 
@@ -34,7 +34,7 @@ TEST(ProgramIconTest, EveryWindowAndTheErrorBoxCarryIt) {
 
   ServerHost = "127.0.0.1";
   ServerPort = test::UnusedLoopbackPort();
-  TfrmConnectionWizard wizard(nullptr, pelvane::testing::freeUdpPort(), "127.0.0.1");
+  TfrmConnectionWizard wizard(nullptr, test::freeUdpPort(), "127.0.0.1");
   TfrmMain main;
   TfrmMessageReader reader;
   TfrmSoapTrace trace;

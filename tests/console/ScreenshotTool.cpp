@@ -25,9 +25,9 @@
 #include "console/FMessageReader.h"
 #include "console/FSoapTrace.h"
 #include "console/TraceModel.h"
-#include "tests/SimProcess.h"
-#include "tests/console/ErrorBoxCapture.h"
-#include "tests/discovery/UdpProbe.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/UdpProbe.h"
+#include "tests/support/gui/ErrorBoxCapture.h"
 
 using namespace pelvane;
 
@@ -63,7 +63,7 @@ class BoxWatch {
   }
 
  private:
-  ErrorBoxCapture errors_;
+  test::ErrorBoxCapture errors_;
   QStringList shown_;
   QTimer timer_;
 };
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   }
   const QString dir = QString::fromLocal8Bit(argv[1]);
   try {
-    const uint16_t discoveryPort = testing::freeUdpPort();
+    const uint16_t discoveryPort = test::freeUdpPort();
     // Demo messages give the message reader something to list.
     test::SimProcess sim({"--demo-messages", "--discovery-port", std::to_string(discoveryPort)});
     ServerHost = sim.host();

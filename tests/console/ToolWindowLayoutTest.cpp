@@ -6,7 +6,7 @@
 #include "console/FMessageReader.h"
 #include "console/FSoapTrace.h"
 #include "tests/console/ConsoleWindowFixture.h"
-#include "tests/console/TextFits.h"
+#include "tests/support/gui/TextFits.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

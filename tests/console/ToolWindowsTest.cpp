@@ -5,8 +5,8 @@
 
 #include "console/FMessageReader.h"
 #include "console/FSoapTrace.h"
-#include "tests/SimProcess.h"
 #include "tests/console/ConsoleWindowFixture.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane;
 using namespace pelvane::test;

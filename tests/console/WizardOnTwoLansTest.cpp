@@ -15,7 +15,7 @@
 
 #include "api/UIPSKernel.h"
 #include "console/FConnectionWizard.h"
-#include "tests/console/ErrorBoxCapture.h"
+#include "tests/support/gui/ErrorBoxCapture.h"
 
 namespace pelvane {
 namespace {
@@ -27,7 +27,7 @@ TEST(WizardOnTwoLans, ListsBothServersAndConnectsToOne) {
   expected.sort();
   ASSERT_EQ(expected.size(), 2);
 
-  ErrorBoxCapture errorBoxes;
+  test::ErrorBoxCapture errorBoxes;
   // A warning box is noted and closed, so that a failure shows instead of blocking.
   QStringList warnings;
   QTimer closer;

@@ -5,20 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/VectorServerList.h"
+
 namespace pelvane {
 namespace {
 
-class VectorList : public ServerList {
- public:
-  std::vector<std::string> items;
-  int selected = -1;
-
-  int Count() const override { return static_cast<int>(items.size()); }
-  std::string Item(int index) const override { return items.at(index); }
-  void Append(const std::string& entry) override { items.push_back(entry); }
-  int Selected() const override { return selected; }
-  void Select(int index) override { selected = index; }
-};
+using test::VectorServerList;
 
 struct Datagram {
   std::string bytes;
@@ -130,7 +122,7 @@ class DiscoveryUDPReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(DiscoveryUDPReadTest, UpdatesList) {
   const ReadCase& c = GetParam();
-  VectorList list;
+  VectorServerList list;
   list.items = c.before;
   list.selected = c.selectedBefore;
   for (const Datagram& d : c.datagrams) DiscoveryUDPRead(list, d.bytes, d.sender);
@@ -174,7 +166,7 @@ TEST(CutTokenTest, CutsAtFirstSeparator) {
 }
 
 TEST(IsNewServerTest, IgnoresOnlyAsciiCase) {
-  VectorList list;
+  VectorServerList list;
   list.items = {"Server.Local:3773", "\xC3\x84rger:1"};
   EXPECT_FALSE(IsNewServer(list, "server.LOCAL:3773"));
   EXPECT_TRUE(IsNewServer(list, "server.local:3774"));

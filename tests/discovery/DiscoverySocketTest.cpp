@@ -1,6 +1,8 @@
 #include "discovery/DiscoverySocket.h"
 
+#include <arpa/inet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +19,13 @@
 
 #include "discovery/SearchTargets.h"
 
-#include "tests/discovery/UdpProbe.h"
+#include "tests/support/UdpProbe.h"
 
 namespace pelvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::UdpProbe;
+using test::UdpProbe;
 
 constexpr std::string_view kSearchRequest = "IPSSOAP:FND:";
 
@@ -87,7 +89,7 @@ class TaskQueue {
 };
 
 TEST(DiscoverySocketTest, SearchSendsRequestToTheBroadcastAddressAndPort) {
-  const uint16_t port = testing::freeUdpPort();
+  const uint16_t port = test::freeUdpPort();
   UdpProbe watcher("127.0.0.1", port);
   Recorder recorder;
   DiscoverySocket socket(std::ref(recorder), {}, port, "127.0.0.1");
@@ -103,7 +105,7 @@ TEST(DiscoverySocketTest, SearchSendsRequestToTheBroadcastAddressAndPort) {
 }
 
 TEST(DiscoverySocketTest, HandsDatagramsOverOneAtATimeInOrder) {
-  const uint16_t port = testing::freeUdpPort();
+  const uint16_t port = test::freeUdpPort();
   TaskQueue owner;
   Recorder recorder;
   // Its own search request comes back to it, as a broadcast would.
@@ -133,7 +135,7 @@ TEST(DiscoverySocketTest, HandsDatagramsOverOneAtATimeInOrder) {
 }
 
 TEST(DiscoverySocketTest, DropsDatagramsLongerThanTheBuffer) {
-  const uint16_t port = testing::freeUdpPort();
+  const uint16_t port = test::freeUdpPort();
   Recorder recorder;
   DiscoverySocket socket(std::ref(recorder), {}, port, "127.0.0.2");
   socket.Search();
@@ -150,7 +152,7 @@ TEST(DiscoverySocketTest, DropsDatagramsLongerThanTheBuffer) {
 }
 
 TEST(DiscoverySocketTest, StopCancelsAHandOverTheOwnerNeverServed) {
-  const uint16_t port = testing::freeUdpPort();
+  const uint16_t port = test::freeUdpPort();
   TaskQueue owner;
   Recorder recorder;
   std::function<void()> pending;
@@ -169,7 +171,7 @@ TEST(DiscoverySocketTest, StopCancelsAHandOverTheOwnerNeverServed) {
 }
 
 TEST(DiscoverySocketTest, SearchFailsWhenThePortCannotBeShared) {
-  const uint16_t port = testing::freeUdpPort();
+  const uint16_t port = test::freeUdpPort();
   const UdpProbe holder("0.0.0.0", port, /*reuse=*/false);
   Recorder recorder;
   DiscoverySocket socket(std::ref(recorder), {}, port, "127.0.0.2");

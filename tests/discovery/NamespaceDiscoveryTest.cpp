@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 namespace pelvane {
 namespace {

@@ -20,7 +20,7 @@
 #include "api/UIPSKernel.h"
 #include "api/UIPSQuillfern.h"
 #include "api/soap/Errors.h"
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane;
 using Clock = std::chrono::steady_clock;

@@ -8,7 +8,7 @@
 
 #include "api/UIPSKernel.h"
 #include "api/soap/Errors.h"
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane;
 

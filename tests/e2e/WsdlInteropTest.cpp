@@ -18,9 +18,9 @@
 #include "api/UIPSQuillfern.h"
 #include "api/soap/Registry.h"
 #include "api/soap/Text.h"
-#include "tests/SimProcess.h"
-#include "tests/TestDirectory.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TestDirectory.h"
 
 using namespace pelvane;
 namespace fs = std::filesystem;

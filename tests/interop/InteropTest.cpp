@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/SimProcess.h"
-#include "tests/TestDirectory.h"
-#include "tests/cli/CliProcess.h"
 #include "tests/interop/PeerServer.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TestDirectory.h"
 
 using Json = nlohmann::json;
 using namespace pelvane::test;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 namespace pelvane::test {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "tests/sim/SoapCall.h"
-#include "tests/sim/UdpSocket.h"
+#include "tests/support/UdpProbe.h"
 
 using namespace pelvane::test;
 
@@ -97,10 +97,10 @@ class Inside {
 // own search too, which is skipped.
 std::optional<Datagram> searchFromB(const NamespacePair& net) {
   const Inside inB(net.b());
-  UdpSocket console("0.0.0.0", kDiscoveryPort, true);
+  UdpProbe console("0.0.0.0", kDiscoveryPort, true);
   for (int attempt = 0; attempt < 3; ++attempt) {
     console.broadcast(net.linkB().c_str(), kDiscoveryPort, "IPSSOAP:FND:");
-    while (const auto datagram = console.receive(1000))
+    while (const auto datagram = console.receiveFrom(1000))
       if (datagram->text.starts_with("IPSSOAP:SRV:")) return datagram;
   }
   return std::nullopt;

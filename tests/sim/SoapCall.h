@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 namespace pelvane::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/TestDirectory.h"
+#include "tests/support/TestDirectory.h"
 
 namespace pelvane::sim {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "api/soap/Registry.h"
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane;
 

@@ -10,7 +10,7 @@
 #include "api/soap/CallAbort.h"
 #include "api/soap/Errors.h"
 #include "api/soap/RequestBody.h"
-#include "tests/api/soap/TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace pelvane {
 namespace {

@@ -11,8 +11,8 @@
 #include "api/soap/Registry.h"
 #include "api/soap/Wsdl.h"
 #include "api/soap/XmlNames.h"
-#include "tests/TestDirectory.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
+#include "tests/support/TestDirectory.h"
 
 using namespace pelvane;
 namespace fs = std::filesystem;

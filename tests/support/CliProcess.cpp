@@ -1,4 +1,4 @@
-#include "tests/cli/CliProcess.h"
+#include "tests/support/CliProcess.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,14 +70,6 @@ CliRun runProgram(const std::string& binary, const std::vector<std::string>& arg
 
 CliRun runCli(const std::vector<std::string>& args, const std::string& input) {
   return runProgram(PELVANE_CLI, args, input);
-}
-
-std::string hostileInput(const std::string& name) {
-  std::ifstream file(std::string(PELVANE_TEST_DATA) + "/hostile/" + name, std::ios::binary);
-  if (!file) throw std::runtime_error("missing hostile input " + name);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 }  // namespace pelvane::test

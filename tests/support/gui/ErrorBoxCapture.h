@@ -10,6 +10,8 @@
 
 #include "console/ErrorBox.h"
 
+namespace pelvane::test {
+
 class ErrorBoxCapture {
  public:
   struct Box {
@@ -35,3 +37,5 @@ class ErrorBoxCapture {
  private:
   pelvane::ErrorBoxFunction previous_;
 };
+
+}  // namespace pelvane::test

@@ -1,4 +1,4 @@
-#include "tests/api/soap/TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

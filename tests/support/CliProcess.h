@@ -36,9 +36,7 @@ struct CliRun {
 CliRun runProgram(const std::string& binary, const std::vector<std::string>& args,
                   const std::string& input = {});
 
+// Runs the built pelvane-cli.
 CliRun runCli(const std::vector<std::string>& args, const std::string& input = {});
-
-// The bytes of a hostile input kept under tests/cli/hostile/.
-std::string hostileInput(const std::string& name);
 
 }  // namespace pelvane::test

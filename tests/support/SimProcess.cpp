@@ -1,4 +1,4 @@
-#include "tests/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace pelvane::test {
 
@@ -24,6 +25,9 @@ bool has(const std::vector<std::string>& args, const std::string& option) {
 }
 
 }  // namespace
+
+SimProcess::SimProcess(std::vector<std::string> extraArgs)
+    : SimProcess(std::move(extraArgs), PELVANE_SIM) {}
 
 SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string binary) {
   std::vector<std::string> args{binary};

@@ -24,7 +24,10 @@ class SimProcess {
   // and "--no-discovery" (so that tests running side by side do not answer
   // each other's searches). Fails with std::runtime_error when it does not
   // come up.
-  explicit SimProcess(std::vector<std::string> extraArgs = {}, std::string binary = PELVANE_SIM);
+  explicit SimProcess(std::vector<std::string> extraArgs = {});
+  // The same with another program in place of the built pelvane-sim, such as
+  // a wrapper that runs it.
+  SimProcess(std::vector<std::string> extraArgs, std::string binary);
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
