@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api/json/JsonValues.h"
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Registry.h"
 #include "cli/Commands.h"
 
@@ -22,10 +23,11 @@ Json typeJson(const TypeRegistration& reg) {
     case Kind::Record: {
       j["category"] = "record";
       Json properties = Json::array();
-      for (const PropertyInfo& p : t.properties)
-        properties.push_back({{"name", p.name},
-                              {"xmlName", Registry::instance().propertyXmlName(t, p.name)},
-                              {"kind", p.type->name}});
+      forEachProperty(t, [&](const DeclaredProperty& p) {
+        const std::string xmlName(xmlNameOf(p, Registry::instance().type(p.owner)));
+        properties.push_back(
+            {{"name", p.info.name}, {"xmlName", xmlName}, {"kind", p.type().name}});
+      });
       j["properties"] = std::move(properties);
       break;
     }

@@ -6,8 +6,8 @@
 #include <QMetaObject>
 
 #include "api/UIPSKernel.h"
-#include "api/soap/Convert.h"
 #include "api/soap/Errors.h"
+#include "api/soap/StrToInt.h"
 #include "console/ErrorBox.h"
 #include "console/FitTexts.h"
 #include "discovery/DiscoveryProtocol.h"

@@ -1,6 +1,6 @@
 #include "console/SettingsForm.h"
 
-#include "api/soap/Convert.h"
+#include "api/soap/StrToInt.h"
 #include "console/ModuleLookup.h"
 #include "ui_FMain.h"
 

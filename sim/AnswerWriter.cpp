@@ -1,10 +1,12 @@
 #include "sim/AnswerWriter.h"
 
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Registry.h"
 #include "api/soap/Text.h"
+#include "api/soap/XmlEscape.h"
 #include "sim/VariantTypes.h"
+#include "sim/WireNames.h"
 #include "sim/WireText.h"
-#include "sim/XmlNames.h"
 
 namespace pelvane::sim {
 
@@ -47,7 +49,7 @@ void simpleElement(std::string& out, int depth, std::string_view name, std::stri
     out += "/>";
   } else {
     out += '>';
-    appendEscaped(out, text);
+    xml::appendEscaped(out, text, xml::Escape::Quote);
     out += "</";
     out += name;
     out += '>';
@@ -162,13 +164,10 @@ void AnswerWriter::writePending() {
     out += typeName(type);
     out += "\">";
     out += kEol;
-    const TypeRegistration* reg = Registry::instance().type(type);
-    auto& object = const_cast<TRemotable&>(*r.object);
-    for (std::size_t i = 0; i < type.properties.size(); ++i) {
-      const PropertyInfo& p = type.properties[i];
-      value(out, 3, reg ? std::string_view(reg->propertyXml[i]) : p.name, *p.type, p.field(object),
+    forEachProperty(type, [&](const DeclaredProperty& p) {
+      value(out, 3, xmlNameOf(p, Registry::instance().type(p.owner)), p.type(), p.slot(*r.object),
             Context::Property);
-    }
+    });
     out += "    </" + r.element + ">";
     out += kEol;
   }

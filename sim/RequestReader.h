@@ -10,7 +10,7 @@
 
 #include "api/soap/TypeInfo.h"
 #include "sim/ValueReader.h"
-#include "sim/XmlNames.h"
+#include "sim/WireNames.h"
 
 namespace pelvane::sim {
 

@@ -1,5 +1,6 @@
 #include "sim/SampleValues.h"
 
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Remotable.h"
 #include "api/soap/Variant.h"
 
@@ -45,7 +46,8 @@ void fill(const TypeInfo& type, void* slot, int depth) {
     case Kind::Record: {
       if (depth >= kMaxDepth) break;
       std::unique_ptr<TRemotable> record = type.create();
-      for (const PropertyInfo& p : type.properties) fill(*p.type, p.field(*record), depth + 1);
+      forEachProperty(
+          type, [&](const DeclaredProperty& p) { fill(p.type(), p.slot(*record), depth + 1); });
       type.setObject(slot, std::move(record));
       break;
     }

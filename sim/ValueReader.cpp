@@ -1,18 +1,17 @@
 #include "sim/ValueReader.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <limits>
 
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Registry.h"
 #include "api/soap/Remotable.h"
 #include "api/soap/Text.h"
 #include "api/soap/Variant.h"
 #include "sim/SoapFault.h"
 #include "sim/VariantTypes.h"
+#include "sim/WireNames.h"
 #include "sim/WireText.h"
-#include "sim/XmlNames.h"
 
 namespace pelvane::sim {
 
@@ -167,9 +166,9 @@ void ValueReader::readSimple(pugi::xml_node node, const TypeInfo& type, void* sl
       *static_cast<std::u16string*>(slot) = fromUtf8(text);
       return;
     case Kind::Enum: {
-      const std::string member(trim(text));
+      const std::string_view member = trim(text);
       for (std::size_t i = 0; i < type.members.size(); ++i)
-        if (strcasecmp(type.members[i], member.c_str()) == 0) return store<uint8_t>(slot, i);
+        if (EqualsIgnoreCase(type.members[i], member)) return store<uint8_t>(slot, i);
       throw invalid();
     }
     default:
@@ -189,24 +188,22 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
     if (const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local)) cls = t;
   }
   std::unique_ptr<TRemotable> record = cls->create();
-  const TypeRegistration* reg = Registry::instance().type(*cls);
 
   std::vector<pugi::xml_node> children;
   for (pugi::xml_node child : node.children())
     if (child.type() == pugi::node_element) children.push_back(child);
   std::vector<bool> used(children.size());
-  for (std::size_t i = 0; i < cls->properties.size(); ++i) {
-    const PropertyInfo& property = cls->properties[i];
-    const std::string_view xmlName = reg ? std::string_view(reg->propertyXml[i]) : property.name;
+  forEachProperty(*cls, [&](const DeclaredProperty& property) {
+    const std::string_view xmlName = xmlNameOf(property, Registry::instance().type(property.owner));
     const Place here{&place, "property", xmlName};
     std::size_t k = 0;
     while (k < children.size() && (used[k] || localName(children[k].name()) != xmlName)) ++k;
     // An omitted accessor sends the property's default value, which the new
     // record already holds.
-    if (k == children.size()) continue;
+    if (k == children.size()) return;
     used[k] = true;
-    read(children[k], *property.type, property.field(*record), here);
-  }
+    read(children[k], property.type(), property.slot(*record), here);
+  });
   // With omission allowed, a misspelt or repeated property would otherwise
   // vanish without a word.
   for (std::size_t k = 0; k < children.size(); ++k) {

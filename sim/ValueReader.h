@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "api/soap/TypeInfo.h"
-#include "sim/XmlNames.h"
+#include "sim/WireNames.h"
 
 namespace pelvane::sim {
 

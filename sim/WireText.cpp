@@ -1,34 +1,13 @@
 #include "sim/WireText.h"
 
-#include <strings.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
-namespace pelvane::sim {
+#include "api/soap/Text.h"
 
-void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
+namespace pelvane::sim {
 
 std::string_view trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -48,17 +27,16 @@ std::optional<int64_t> parseInteger(std::string_view text, int64_t min, int64_t 
 
 std::optional<bool> parseBoolean(std::string_view text) {
   text = trim(text);
-  const std::string s(text);
-  if (s == "1" || strcasecmp(s.c_str(), "true") == 0) return true;
-  if (s == "0" || strcasecmp(s.c_str(), "false") == 0) return false;
+  if (text == "1" || EqualsIgnoreCase(text, "true")) return true;
+  if (text == "0" || EqualsIgnoreCase(text, "false")) return false;
   return std::nullopt;
 }
 
 std::optional<double> parseDouble(std::string_view text) {
   const std::string s(trim(text));
-  if (strcasecmp(s.c_str(), "NaN") == 0) return std::nan("");
-  if (strcasecmp(s.c_str(), "INF") == 0) return HUGE_VAL;
-  if (strcasecmp(s.c_str(), "-INF") == 0) return -HUGE_VAL;
+  if (EqualsIgnoreCase(s, "NaN")) return std::nan("");
+  if (EqualsIgnoreCase(s, "INF")) return HUGE_VAL;
+  if (EqualsIgnoreCase(s, "-INF")) return -HUGE_VAL;
   double value = 0;
   const auto [end, ec] =
       std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);

@@ -9,9 +9,6 @@
 
 namespace pelvane::sim {
 
-// Character data and attribute values with "&", "<", ">" and '"' escaped.
-void appendEscaped(std::string& out, std::string_view text);
-
 // A decimal integer within [min, max], white space around it allowed.
 std::optional<int64_t> parseInteger(std::string_view text, int64_t min, int64_t max);
 // "true"/"1"/"false"/"0", letter case ignored.

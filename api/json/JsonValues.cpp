@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "api/soap/KindVisit.h"
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Registry.h"
 #include "api/soap/Remotable.h"
 #include "api/soap/Text.h"
@@ -187,10 +189,14 @@ Json writeVariant(const Variant& v) {
 
 // ---- records and lists
 
+// By declared name first, then by XML name.
 const PropertyInfo* findProperty(const TypeInfo& type, const std::string& key) {
-  for (const PropertyInfo& p : type.properties)
-    if (key == p.name) return &p;
-  return Registry::instance().propertyByXmlName(type, key);
+  const PropertyInfo* found = nullptr;
+  forEachProperty(type, [&](const DeclaredProperty& p) {
+    if (key == p.info.name) found = &p.info;
+    return !found;
+  });
+  return found ? found : Registry::instance().propertyByXmlName(type, key);
 }
 
 void readRecord(const TypeInfo& type, const Json& j, void* slot, const std::string& path) {
@@ -213,6 +219,26 @@ void readList(const TypeInfo& type, const Json& j, void* slot, const std::string
   type.resize(slot, j.size());
   for (std::size_t i = 0; i < j.size(); ++i)
     readJson(*type.element, j[i], type.at(slot, i), path + "[" + std::to_string(i) + "]");
+}
+
+Json writeRecord(ConstRecordSlot slot) {
+  const TRemotable* record = slot.object();
+  if (!record) return nullptr;
+  Json object = Json::object();
+  forEachProperty(slot.type, [&](const DeclaredProperty& p) {
+    object[p.info.name] = writeJson(p.type(), p.slot(*record));
+  });
+  return object;
+}
+
+Json writeList(ConstListSlot list) {
+  const TypeInfo& type = list.type;
+  // at() only computes an element's address; nothing is changed.
+  void* items = const_cast<void*>(list.slot);
+  Json out = Json::array();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    out.push_back(writeJson(*type.element, type.at(items, i)));
+  return out;
 }
 
 uint8_t readEnum(const TypeInfo& type, const Json& j, const std::string& path) {
@@ -261,90 +287,53 @@ Json parseJson(std::string_view text) {
 }
 
 void readJson(const TypeInfo& type, const Json& j, void* slot, const std::string& path) {
-  switch (type.kind) {
-    case Kind::UShort:
-      *static_cast<uint16_t*>(slot) = integer<uint16_t>(j, path, "unsignedShort");
-      break;
-    case Kind::Int:
-      *static_cast<int32_t*>(slot) = integer<int32_t>(j, path, "int");
-      break;
-    case Kind::UInt:
-      *static_cast<uint32_t*>(slot) = integer<uint32_t>(j, path, "unsignedInt");
-      break;
-    case Kind::Double:
-      if (!j.is_number()) expected(path, "a number", j);
-      *static_cast<double*>(slot) = j.get<double>();
-      break;
-    case Kind::Boolean:
-      if (!j.is_boolean()) expected(path, "true or false", j);
-      *static_cast<bool*>(slot) = j.get<bool>();
-      break;
-    case Kind::String:
-      if (!j.is_string()) expected(path, "a string", j);
-      *static_cast<std::u16string*>(slot) = fromUtf8(j.get<std::string>());
-      break;
-    case Kind::DateTime:
-      if (j.is_null()) return type.setObject(slot, nullptr);
-      if (!j.is_string()) expected(path, "a dateTime text or null", j);
-      type.setObject(slot, std::make_unique<TXSDateTime>(j.get<std::string>()));
-      break;
-    case Kind::Variant:
-      *static_cast<Variant*>(slot) = readVariant(j, path);
-      break;
-    case Kind::Enum:
-      *static_cast<uint8_t*>(slot) = readEnum(type, j, path);
-      break;
-    case Kind::Record:
-      readRecord(type, j, slot, path);
-      break;
-    case Kind::List:
-      readList(type, j, slot, path);
-      break;
-  }
+  visitSlot(type, slot,
+            Overloaded{
+                [&](uint16_t& v) { v = integer<uint16_t>(j, path, "unsignedShort"); },
+                [&](int32_t& v) { v = integer<int32_t>(j, path, "int"); },
+                [&](uint32_t& v) { v = integer<uint32_t>(j, path, "unsignedInt"); },
+                [&](double& v) {
+                  if (!j.is_number()) expected(path, "a number", j);
+                  v = j.get<double>();
+                },
+                [&](bool& v) {
+                  if (!j.is_boolean()) expected(path, "true or false", j);
+                  v = j.get<bool>();
+                },
+                [&](std::u16string& v) {
+                  if (!j.is_string()) expected(path, "a string", j);
+                  v = fromUtf8(j.get<std::string>());
+                },
+                [&](std::unique_ptr<TXSDateTime>& v) {
+                  if (j.is_null()) return v.reset();
+                  if (!j.is_string()) expected(path, "a dateTime text or null", j);
+                  v = std::make_unique<TXSDateTime>(j.get<std::string>());
+                },
+                [&](Variant& v) { v = readVariant(j, path); },
+                [&](uint8_t& ordinal) { ordinal = readEnum(type, j, path); },
+                [&](RecordSlot record) { readRecord(type, j, record.slot, path); },
+                [&](ListSlot list) { readList(type, j, list.slot, path); },
+            });
 }
 
 Json writeJson(const TypeInfo& type, const void* slot) {
-  switch (type.kind) {
-    case Kind::UShort:
-      return *static_cast<const uint16_t*>(slot);
-    case Kind::Int:
-      return *static_cast<const int32_t*>(slot);
-    case Kind::UInt:
-      return *static_cast<const uint32_t*>(slot);
-    case Kind::Double:
-      return *static_cast<const double*>(slot);
-    case Kind::Boolean:
-      return *static_cast<const bool*>(slot);
-    case Kind::String:
-      return toUtf8(*static_cast<const std::u16string*>(slot));
-    case Kind::DateTime: {
-      const auto* dt = static_cast<const TXSDateTime*>(type.getObject(slot));
-      return dt ? Json(dt->Text) : Json(nullptr);
-    }
-    case Kind::Variant:
-      return writeVariant(*static_cast<const Variant*>(slot));
-    case Kind::Enum: {
-      const uint8_t ordinal = *static_cast<const uint8_t*>(slot);
-      return ordinal < type.members.size() ? Json(type.members[ordinal]) : Json(ordinal);
-    }
-    case Kind::Record: {
-      TRemotable* record = type.getObject(slot);
-      if (!record) return nullptr;
-      Json object = Json::object();
-      for (const PropertyInfo& p : type.properties)
-        object[p.name] = writeJson(*p.type, p.field(*record));
-      return object;
-    }
-    case Kind::List: {
-      // at() only computes an element's address; nothing is changed.
-      void* list = const_cast<void*>(slot);
-      Json items = Json::array();
-      for (std::size_t i = 0; i < type.size(slot); ++i)
-        items.push_back(writeJson(*type.element, type.at(list, i)));
-      return items;
-    }
-  }
-  throw std::logic_error("unknown value kind");
+  return visitSlot(
+      type, slot,
+      Overloaded{
+          [](const uint16_t& v) { return Json(v); },
+          [](const int32_t& v) { return Json(v); },
+          [](const uint32_t& v) { return Json(v); },
+          [](const double& v) { return Json(v); },
+          [](const bool& v) { return Json(v); },
+          [](const std::u16string& v) { return Json(toUtf8(v)); },
+          [](const std::unique_ptr<TXSDateTime>& v) { return v ? Json(v->Text) : Json(nullptr); },
+          [](const Variant& v) { return writeVariant(v); },
+          [&](const uint8_t& ordinal) {
+            return ordinal < type.members.size() ? Json(type.members[ordinal]) : Json(ordinal);
+          },
+          [](ConstRecordSlot record) { return writeRecord(record); },
+          [](ConstListSlot list) { return writeList(list); },
+      });
 }
 
 std::string dumpJson(const Json& value) {

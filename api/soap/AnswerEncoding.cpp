@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "api/soap/Errors.h"
+#include "api/soap/Text.h"
 
 namespace pelvane {
 
@@ -14,15 +15,6 @@ enum class Form { Utf8, Latin1, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
 
 bool startsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] | 0x20) : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
 }
 
 // The encoding name of an XML declaration at the start of `bytes`, "" when it
@@ -52,9 +44,9 @@ Form formOf(std::string_view bytes) {
   const std::string_view name = declaredEncoding(bytes);
   if (name.empty()) return Form::Utf8;
   for (std::string_view utf8 : {"utf-8"sv, "utf8"sv, "us-ascii"sv, "ascii"sv})
-    if (equalsIgnoreAsciiCase(name, utf8)) return Form::Utf8;
+    if (EqualsIgnoreCase(name, utf8)) return Form::Utf8;
   for (std::string_view latin1 : {"iso-8859-1"sv, "latin1"sv})
-    if (equalsIgnoreAsciiCase(name, latin1)) return Form::Latin1;
+    if (EqualsIgnoreCase(name, latin1)) return Form::Latin1;
   throw EDOMParseError("Zeichenkodierung \"" + std::string(name) + "\" wird nicht unterstützt");
 }
 

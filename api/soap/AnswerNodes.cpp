@@ -3,28 +3,11 @@
 #include <algorithm>
 
 #include "api/soap/Errors.h"
+#include "api/soap/XmlEscape.h"
 
 namespace pelvane::answer {
 
 namespace {
-
-void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
 
 // Length of the well-formed UTF-8 sequence at the start of `s`, 0 when there
 // is none.
@@ -120,7 +103,7 @@ std::string_view elementText(pugi::xml_node e, std::string& storage) {
     storage = own;
     for (pugi::xml_node c = first; c; c = c.next_sibling()) storage += c.value();
   } else {
-    appendEscaped(storage, own);
+    xml::appendEscaped(storage, own);
     for (pugi::xml_node c = first; c; c = c.next_sibling()) storage += markup(c);
   }
   return storage;

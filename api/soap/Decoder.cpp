@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <pugixml.hpp>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -10,12 +11,15 @@
 #include "api/soap/AnswerLines.h"
 #include "api/soap/AnswerNodes.h"
 #include "api/soap/AnswerScan.h"
-#include "api/soap/Convert.h"
+#include "api/soap/AnswerText.h"
 #include "api/soap/Errors.h"
 #include "api/soap/IdTable.h"
+#include "api/soap/KindVisit.h"
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Slots.h"
 #include "api/soap/Text.h"
 #include "api/soap/Variant.h"
+#include "api/soap/XSDateTime.h"
 #include "api/soap/XmlChars.h"
 #include "api/soap/XmlNames.h"
 
@@ -75,11 +79,9 @@ class Pending {
   Pending& operator=(const Pending&) = delete;
 
   const TypeInfo& type() const { return type_; }
-  static bool isObject(const TypeInfo& t) {
-    return t.kind == Kind::Record || t.kind == Kind::DateTime;
-  }
   bool holdsObjects() const {
-    return isObject(type_) || (type_.kind == Kind::List && isObject(*type_.element));
+    return holdsObject(type_.kind) ||
+           (type_.kind == Kind::List && holdsObject(type_.element->kind));
   }
 
   void* slot() { return slot_; }
@@ -87,7 +89,7 @@ class Pending {
   std::vector<std::unique_ptr<TRemotable>> objects;  // a list of them
 
   void moveTo(void* place) {
-    if (isObject(type_)) {
+    if (holdsObject(type_.kind)) {
       type_.setObject(place, std::move(object));
     } else if (slot_) {
       MoveValue(type_, place, slot_);
@@ -390,10 +392,8 @@ const std::vector<AnswerReader::Property>& AnswerReader::propertiesOf(const Type
   const auto inserted = properties_.try_emplace(&type);
   std::vector<Property>& properties = inserted.first->second;
   if (inserted.second)
-    forEachProperty(type, [&](const TypeInfo& declaring, std::size_t i) {
-      const TypeRegistration* reg = Registry::instance().type(declaring);
-      const PropertyInfo& p = declaring.properties[i];
-      properties.push_back({&p, reg ? std::string_view(reg->propertyXml[i]) : p.name});
+    forEachProperty(type, [&](const DeclaredProperty& p) {
+      properties.push_back({&p.info, xmlNameOf(p, Registry::instance().type(p.owner))});
     });
   return properties;
 }
@@ -499,7 +499,7 @@ void AnswerReader::readAnswerElement() {
 void AnswerReader::readPending(xml_node e, Pending& value) {
   const TypeInfo& type = value.type();
   if (!value.holdsObjects()) return readInto(e, type, value.slot(), Place::Value);
-  if (Pending::isObject(type)) {
+  if (holdsObject(type.kind)) {
     value.object = readObject(e, type);
     return;
   }
@@ -539,39 +539,24 @@ std::unique_ptr<TRemotable> AnswerReader::readObject(xml_node e, const TypeInfo&
 }
 
 void AnswerReader::storeSimple(const TypeInfo& type, void* slot, std::string_view text) {
-  switch (type.kind) {
-    // Integers are read as signed 32-bit numbers and keep their low bits in
-    // narrower or unsigned places.
-    case Kind::UShort:
-      *static_cast<uint16_t*>(slot) = static_cast<uint16_t>(AnswerInteger(text));
-      return;
-    case Kind::Int:
-      *static_cast<int32_t*>(slot) = static_cast<int32_t>(AnswerInteger(text));
-      return;
-    case Kind::UInt:
-      // The whole unsigned range: the encoder writes values above the signed
-      // maximum, so the reader must take them back.
-      *static_cast<uint32_t*>(slot) = static_cast<uint32_t>(
-          AnswerInteger(text, std::numeric_limits<int32_t>::min(), UINT32_MAX));
-      return;
-    case Kind::Double:
-      *static_cast<double*>(slot) = AnswerFloat(text);
-      return;
-    case Kind::Boolean:
-      *static_cast<bool*>(slot) = AnswerBoolean(text);
-      return;
-    case Kind::String:
-      *static_cast<std::u16string*>(slot) = toUtf16(text);
-      return;
-    case Kind::Enum:
-      *static_cast<uint8_t*>(slot) = AnswerEnum(text, type);
-      return;
-    case Kind::DateTime:
-    case Kind::Variant:
-    case Kind::Record:
-    case Kind::List:
-      break;
-  }
+  visitSlot(type, slot,
+            Overloaded{
+                // Integers are read as signed 32-bit numbers and keep their low
+                // bits in narrower or unsigned places.
+                [&](uint16_t& v) { v = static_cast<uint16_t>(AnswerInteger(text)); },
+                [&](int32_t& v) { v = static_cast<int32_t>(AnswerInteger(text)); },
+                // The whole unsigned range: the encoder writes values above the
+                // signed maximum, so the reader must take them back.
+                [&](uint32_t& v) {
+                  v = static_cast<uint32_t>(
+                      AnswerInteger(text, std::numeric_limits<int32_t>::min(), UINT32_MAX));
+                },
+                [&](double& v) { v = AnswerFloat(text); },
+                [&](bool& v) { v = AnswerBoolean(text); },
+                [&](std::u16string& v) { v = toUtf16(text); },
+                [&](uint8_t& ordinal) { ordinal = AnswerEnum(text, type); },
+                [](auto&) { throw std::logic_error("not a value written as text"); },
+            });
 }
 
 std::unique_ptr<TRemotable> AnswerReader::readRecord(xml_node e, const TypeInfo& expected) {

@@ -7,18 +7,16 @@
 
 #include "api/soap/Errors.h"
 #include "api/soap/FloatText.h"
+#include "api/soap/KindVisit.h"
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Text.h"
 #include "api/soap/VariantText.h"
+#include "api/soap/XmlNames.h"
 #include "api/soap/XmlTree.h"
 
 namespace pelvane {
 
 namespace {
-
-constexpr const char* kEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
-constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
-constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr const char* kEncodingNs = "http://schemas.xmlsoap.org/soap/encoding/";
 
 // VarArrayType of a variant array: the automation type code of an array of
 // variants (array flag 0x2000 | variant 12). Readers only test for the
@@ -38,10 +36,6 @@ struct Scope {
   bool inPlace;
 };
 
-bool holdsObject(const TypeInfo& t) {
-  return t.kind == Kind::Record || t.kind == Kind::DateTime;
-}
-
 [[noreturn]] void notRegistered(const TypeInfo& t) {
   throw ESOAPDomConvertError(std::string("Typ ") + t.name + " ist nicht registriert");
 }
@@ -53,29 +47,23 @@ bool holdsObject(const TypeInfo& t) {
 }
 
 std::string simpleText(const TypeInfo& t, const void* slot) {
-  switch (t.kind) {
-    case Kind::UShort:
-      return std::to_string(*static_cast<const uint16_t*>(slot));
-    case Kind::Int:
-      return std::to_string(*static_cast<const int32_t*>(slot));
-    case Kind::UInt:
-      return std::to_string(*static_cast<const uint32_t*>(slot));
-    case Kind::Double:
-      return floatText(*static_cast<const double*>(slot));
-    case Kind::Boolean:
-      return *static_cast<const bool*>(slot) ? "true" : "false";
-    case Kind::String:
-      return toUtf8(*static_cast<const std::u16string*>(slot));
-    case Kind::Enum: {
-      const uint8_t ordinal = *static_cast<const uint8_t*>(slot);
-      if (ordinal >= t.members.size())
-        throw ESOAPDomConvertError("Ungültiger Ordinalwert " + std::to_string(ordinal) +
-                                   " für Typ " + t.name);
-      return t.members[ordinal];
-    }
-    default:
-      throw std::logic_error("not a simple kind");
-  }
+  return visitSlot(
+      t, slot,
+      Overloaded{
+          [](const uint16_t& v) { return std::to_string(v); },
+          [](const int32_t& v) { return std::to_string(v); },
+          [](const uint32_t& v) { return std::to_string(v); },
+          [](const double& v) { return floatText(v); },
+          [](const bool& v) { return std::string(v ? "true" : "false"); },
+          [](const std::u16string& v) { return toUtf8(v); },
+          [&](const uint8_t& ordinal) {
+            if (ordinal >= t.members.size())
+              throw ESOAPDomConvertError("Ungültiger Ordinalwert " + std::to_string(ordinal) +
+                                         " für Typ " + t.name);
+            return std::string(t.members[ordinal]);
+          },
+          [](const auto&) -> std::string { throw std::logic_error("not a simple kind"); },
+      });
 }
 
 // One request document under construction. Nothing outlives BuildRequest.
@@ -130,14 +118,15 @@ std::string RequestWriter::build(const ServiceRegistration& service, const Opera
     throw std::invalid_argument(std::string("too few arguments for ") + op.name);
 
   const Id envelope = doc_.addElement(XmlTree::None, "SOAP-ENV:Envelope");
-  doc_.addAttribute(envelope, "xmlns:SOAP-ENV", kEnvelopeNs);
-  doc_.addAttribute(envelope, "xmlns:xsd", kXsdNs);
-  doc_.addAttribute(envelope, "xmlns:xsi", kXsiNs);
-  doc_.addAttribute(envelope, "xmlns:SOAP-ENC", kEncodingNs);
+  const std::string encodingNs(xml::kEncodingNs);
+  doc_.addAttribute(envelope, "xmlns:SOAP-ENV", std::string(xml::kEnvelopeNs));
+  doc_.addAttribute(envelope, "xmlns:xsd", std::string(xml::kXsdNs));
+  doc_.addAttribute(envelope, "xmlns:xsi", std::string(xml::kXsiNs));
+  doc_.addAttribute(envelope, "xmlns:SOAP-ENC", encodingNs);
 
   if (!headers.empty()) {
     const Id section = doc_.addElement(envelope, "SOAP-ENV:Header");
-    doc_.addAttribute(section, "SOAP-ENV:encodingStyle", kEncodingNs);
+    doc_.addAttribute(section, "SOAP-ENV:encodingStyle", encodingNs);
     for (const TSOAPHeader* header : headers)
       if (header) writeHeaderEntry(*header, section);
   }
@@ -148,14 +137,14 @@ std::string RequestWriter::build(const ServiceRegistration& service, const Opera
   const std::string prefix = newPrefix(body_);
   const Id operation = doc_.addElement(body_, prefix + ':' + op.name);
   doc_.addAttribute(operation, "xmlns:" + prefix, service.ns);
-  doc_.addAttribute(body_, "SOAP-ENV:encodingStyle", kEncodingNs);
+  doc_.addAttribute(body_, "SOAP-ENV:encodingStyle", encodingNs);
 
   const Scope scope{body_, false};
   for (std::size_t i = 0; i < op.params.size(); ++i) {
     const ParamInfo& param = op.params[i];
     const TypeInfo& type = *param.type;
     const ArgRef& arg = args[i];
-    if (!holdsObject(type) && !arg.value && type.kind != Kind::List)
+    if (!holdsObject(type.kind) && !arg.value && type.kind != Kind::List)
       throw std::invalid_argument(std::string("no value for parameter ") + param.name);
     writeValue(operation, Registry::paramXmlName(service, op.name, param.name), type, arg.value,
                arg.object, Role::Parameter, scope);
@@ -247,19 +236,13 @@ void RequestWriter::writeInPlace(Id parent, std::string_view name, const TRemota
 
 void RequestWriter::writeProperties(Id element, const TRemotable& record, const TypeInfo& cls,
                                     Scope scope) {
-  if (cls.base) writeProperties(element, record, *cls.base, scope);
-  if (cls.properties.empty()) return;
-  const TypeRegistration* reg = registration(cls);
-  // The property table reaches fields through a non-const record; nothing is
-  // written through it here.
-  auto& fields = const_cast<TRemotable&>(record);
-  for (std::size_t i = 0; i < cls.properties.size(); ++i) {
-    const PropertyInfo& p = cls.properties[i];
-    const void* slot = p.field(fields);
-    const TRemotable* object = holdsObject(*p.type) ? p.type->getObject(slot) : nullptr;
-    writeValue(element, reg ? std::string_view(reg->propertyXml[i]) : p.name, *p.type, slot, object,
-               Role::Property, scope);
-  }
+  forEachProperty(cls, [&](const DeclaredProperty& p) {
+    const TypeInfo& type = p.type();
+    const void* slot = p.slot(record);
+    const TRemotable* object = holdsObject(type.kind) ? type.getObject(slot) : nullptr;
+    writeValue(element, xmlNameOf(p, registration(p.owner)), type, slot, object, Role::Property,
+               scope);
+  });
 }
 
 void RequestWriter::writeDateTime(Id parent, std::string_view name, const TRemotable* object,
@@ -285,7 +268,7 @@ void RequestWriter::writeList(Id parent, std::string_view name, const TypeInfo& 
   doc_.addAttribute(array, "xsi:type", "SOAP-ENC:Array");
   doc_.addAttribute(array, "SOAP-ENC:arrayType", itemType + '[' + std::to_string(count) + ']');
   auto* list = const_cast<void*>(slot);  // `at` serves reading and writing alike
-  const bool objects = holdsObject(element);
+  const bool objects = holdsObject(element.kind);
   doc_.reserveMore(count);
   for (std::size_t i = 0; i < count; ++i) {
     const void* item = type.at(list, i);

@@ -1,20 +1,10 @@
 #include "api/soap/Registry.h"
 
-#include <algorithm>
 #include <mutex>
 
+#include "api/soap/Text.h"
+
 namespace pelvane {
-
-namespace {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-}  // namespace
 
 const Registry& Registry::instance() {
   static const Registry* table = [] {
@@ -89,7 +79,7 @@ std::string Registry::soapAction(const ServiceRegistration& s, std::string_view 
 std::string Registry::paramXmlName(const ServiceRegistration& s, std::string_view operation,
                                    std::string_view param) {
   for (const ParamRegistration& p : s.paramNames)
-    if (equalsIgnoreCase(p.operation, operation) && equalsIgnoreCase(p.param, param))
+    if (EqualsIgnoreCase(p.operation, operation) && EqualsIgnoreCase(p.param, param))
       return p.xmlName;
   return std::string(param);
 }
@@ -142,20 +132,25 @@ const TypeInfo* Registry::typeByName(std::string_view ns, std::string_view name)
 }
 
 std::string Registry::propertyXmlName(const TypeInfo& t, std::string_view property) const {
-  if (const TypeRegistration* reg = type(t))
-    for (std::size_t i = 0; i < t.properties.size(); ++i)
-      if (property == t.properties[i].name) return reg->propertyXml[i];
-  return std::string(property);
+  std::string name(property);
+  forEachProperty(t, [&](const DeclaredProperty& p) {
+    if (property != p.info.name) return true;
+    name = xmlNameOf(p, type(p.owner));
+    return false;
+  });
+  return name;
 }
 
 const PropertyInfo* Registry::propertyByXmlName(const TypeInfo& t, std::string_view xmlName) const {
-  const TypeRegistration* reg = type(t);
-  if (reg)
-    for (std::size_t i = 0; i < t.properties.size(); ++i)
-      if (reg->propertyXml[i] == xmlName) return &t.properties[i];
-  for (const PropertyInfo& p : t.properties)
-    if (xmlName == p.name) return &p;
-  return nullptr;
+  const PropertyInfo* byXml = nullptr;
+  const PropertyInfo* byName = nullptr;
+  forEachProperty(t, [&](const DeclaredProperty& p) {
+    if (const TypeRegistration* owner = type(p.owner); owner && xmlNameOf(p, owner) == xmlName)
+      byXml = &p.info;
+    if (!byName && xmlName == p.info.name) byName = &p.info;
+    return !byXml;
+  });
+  return byXml ? byXml : byName;
 }
 
 }  // namespace pelvane

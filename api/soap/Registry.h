@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "api/soap/RecordProperties.h"
 #include "api/soap/TypeInfo.h"
 
 namespace pelvane {
@@ -48,6 +49,13 @@ struct TypeRegistration {
   // XML name of every declared property, by property index (renames applied).
   std::vector<std::string> propertyXml;
 };
+
+// The name a property travels under: as registered for the class declaring it
+// (`owner`, the registration of p.owner), or its declared name when that class
+// is not registered (`owner` null).
+inline std::string_view xmlNameOf(const DeclaredProperty& p, const TypeRegistration* owner) {
+  return owner ? std::string_view(owner->propertyXml[p.index]) : std::string_view(p.info.name);
+}
 
 class Registry {
  public:

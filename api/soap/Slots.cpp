@@ -1,68 +1,31 @@
 #include "api/soap/Slots.h"
 
 #include <stdexcept>
-#include <string>
-#include <type_traits>
+#include <utility>
 
 #include "api/soap/Errors.h"
-#include "api/soap/Variant.h"
+#include "api/soap/KindVisit.h"
+#include "api/soap/RecordProperties.h"
 
 namespace pelvane {
 
 namespace {
 
-// Calls f with std::type_identity of the C++ type that holds a plain value of
-// kind k; returns false for kinds that hold objects or lists.
-template <class F>
-bool withPlainType(Kind k, F&& f) {
-  switch (k) {
-    case Kind::UShort:
-      f(std::type_identity<uint16_t>());
-      return true;
-    case Kind::Int:
-      f(std::type_identity<int32_t>());
-      return true;
-    case Kind::UInt:
-      f(std::type_identity<uint32_t>());
-      return true;
-    case Kind::Double:
-      f(std::type_identity<double>());
-      return true;
-    case Kind::Boolean:
-      f(std::type_identity<bool>());
-      return true;
-    case Kind::String:
-      f(std::type_identity<std::u16string>());
-      return true;
-    case Kind::Variant:
-      f(std::type_identity<Variant>());
-      return true;
-    case Kind::Enum:
-      f(std::type_identity<uint8_t>());
-      return true;
-    case Kind::DateTime:
-    case Kind::Record:
-    case Kind::List:
-      return false;
-  }
-  return false;
-}
-
 void copyValue(const TypeInfo& type, void* to, void* from, ValueBudget& budget) {
   budget.spend();
-  const bool plain = withPlainType(type.kind, [&](auto t) {
-    using T = typename decltype(t)::type;
-    *static_cast<T*>(to) = *static_cast<const T*>(from);
+  visitSlot(type, to, [&]<class T>(T& target) {
+    if constexpr (ObjectStorage<T>) {
+      if (const TRemotable* object = type.getObject(from))
+        type.setObject(to, CopyObject(*object, budget));
+    } else if constexpr (ListStorage<T>) {
+      const std::size_t n = type.size(from);
+      type.resize(to, n);
+      for (std::size_t i = 0; i < n; ++i)
+        copyValue(*type.element, type.at(to, i), type.at(from, i), budget);
+    } else {
+      target = *static_cast<const T*>(from);
+    }
   });
-  if (plain) return;
-  if (type.kind == Kind::List) {
-    const std::size_t n = type.size(from);
-    type.resize(to, n);
-    for (std::size_t i = 0; i < n; ++i)
-      copyValue(*type.element, type.at(to, i), type.at(from, i), budget);
-  } else if (const TRemotable* object = type.getObject(from)) {
-    type.setObject(to, CopyObject(*object, budget));
-  }
 }
 
 }  // namespace
@@ -74,15 +37,18 @@ void ValueBudget::spend(std::size_t n) {
 }
 
 void MoveValue(const TypeInfo& type, void* to, void* from) {
-  const bool plain = withPlainType(type.kind, [&](auto t) {
-    using T = typename decltype(t)::type;
-    *static_cast<T*>(to) = std::move(*static_cast<T*>(from));
+  visitSlot(type, to, [&]<class T>(T& target) {
+    if constexpr (ObjectStorage<T>) {
+      throw std::logic_error("objects change owner through setObject");
+    } else if constexpr (ListStorage<T>) {
+      const std::size_t n = type.size(from);
+      type.resize(to, n);
+      for (std::size_t i = 0; i < n; ++i)
+        MoveValue(*type.element, type.at(to, i), type.at(from, i));
+    } else {
+      target = std::move(*static_cast<T*>(from));
+    }
   });
-  if (plain) return;
-  if (type.kind != Kind::List) throw std::logic_error("objects change owner through setObject");
-  const std::size_t n = type.size(from);
-  type.resize(to, n);
-  for (std::size_t i = 0; i < n; ++i) MoveValue(*type.element, type.at(to, i), type.at(from, i));
 }
 
 std::unique_ptr<TRemotable> CopyObject(const TRemotable& object, ValueBudget& budget) {
@@ -93,9 +59,8 @@ std::unique_ptr<TRemotable> CopyObject(const TRemotable& object, ValueBudget& bu
   std::unique_ptr<TRemotable> copy = type.create();
   auto& source =
       const_cast<TRemotable&>(object);  // property access is not const; nothing is changed
-  forEachProperty(type, [&](const TypeInfo& declaring, std::size_t i) {
-    const PropertyInfo& p = declaring.properties[i];
-    copyValue(*p.type, p.field(*copy), p.field(source), budget);
+  forEachProperty(type, [&](const DeclaredProperty& p) {
+    copyValue(p.type(), p.slot(*copy), p.slot(source), budget);
   });
   if (const auto* header = dynamic_cast<const TSOAPHeader*>(&object)) {
     auto& target = static_cast<TSOAPHeader&>(*copy);

@@ -1,6 +1,6 @@
 // Generic work on value slots (see TypeInfo.h) beyond what the type
-// descriptions carry: walking a record's properties, moving values out of
-// temporary slots, and deep copies of records.
+// descriptions carry: a limit on the values an answer makes, moving values out
+// of temporary slots, and deep copies of records.
 #pragma once
 
 #include <cstddef>
@@ -10,14 +10,6 @@
 #include "api/soap/TypeInfo.h"
 
 namespace pelvane {
-
-// Calls f(declaringType, index) for every property of a record class, those of
-// its bases first.
-template <class F>
-void forEachProperty(const TypeInfo& type, F&& f) {
-  if (type.base) forEachProperty(*type.base, f);
-  for (std::size_t i = 0; i < type.properties.size(); ++i) f(type, i);
-}
 
 // Counts the values that an answer produces, shared references included, and
 // fails past a limit: a record referred to twice by each of a chain of records

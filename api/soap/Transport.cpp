@@ -10,6 +10,7 @@
 #include "api/soap/CallAbort.h"
 #include "api/soap/Errors.h"
 #include "api/soap/RequestBody.h"
+#include "api/soap/Text.h"
 
 namespace pelvane {
 
@@ -37,12 +38,6 @@ void InitCurl() {
 std::string_view WithoutLineEnd(std::string_view text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
   return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-         });
 }
 
 // "120 s", "1.5 s": a time-out as the error texts name it.
@@ -299,8 +294,8 @@ std::string THTTPTransport::PostRequest(const std::string& soapAction, std::stri
           ex.statusText + " (" + std::to_string(status) + ") - '" + s.url + "'", status);
     const char* contentType = nullptr;
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
-    if (contentType && (EqualsIgnoringCase(contentType, "text/plain") ||
-                        EqualsIgnoringCase(contentType, "text/html")))
+    if (contentType &&
+        (EqualsIgnoreCase(contentType, "text/plain") || EqualsIgnoreCase(contentType, "text/html")))
       throw ESOAPHTTPException(
           std::string("Empfang von Inhalt mit ungültigen Einstellungen für Inhaltstyp: ") +
           contentType + " - SOAP erwartet \"text/xml\"");

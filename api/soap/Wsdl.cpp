@@ -8,16 +8,17 @@
 #include <utility>
 #include <vector>
 
-#include "api/soap/Slots.h"
+#include "api/soap/RecordProperties.h"
 #include "api/soap/XmlNames.h"
 
 namespace pelvane {
 
 namespace {
 
-constexpr const char* kWsdlNs = "http://schemas.xmlsoap.org/wsdl/";
-constexpr const char* kSoapBindingNs = "http://schemas.xmlsoap.org/wsdl/soap/";
-constexpr const char* kHttpTransport = "http://schemas.xmlsoap.org/soap/http";
+// pugixml takes values as NUL-terminated texts.
+const std::string kWsdlNs(xml::kWsdlNs);
+const std::string kSoapBindingNs(xml::kWsdlSoapNs);
+const std::string kHttpTransport(xml::kSoapOverHttp);
 const std::string kXsdNs(xml::kXsdNs);
 const std::string kEncodingNs(xml::kEncodingNs);
 
@@ -79,8 +80,7 @@ void WsdlWriter::use(const TypeInfo& t) {
   types_.push_back(&registered(t));
   if (t.kind == Kind::List) use(*t.element);
   if (t.kind == Kind::Record)
-    forEachProperty(
-        t, [this](const TypeInfo& owner, std::size_t i) { use(*owner.properties[i].type); });
+    forEachProperty(t, [this](const DeclaredProperty& p) { use(p.type()); });
 }
 
 const std::string& WsdlWriter::prefixOf(const std::string& ns) {
@@ -110,8 +110,8 @@ std::string WsdlWriter::write(std::string_view location) {
   pugi::xml_node definitions = doc.append_child("wsdl:definitions");
   definitions.append_attribute("name") = (name + "Service").c_str();
   definitions.append_attribute("targetNamespace") = service_.ns.c_str();
-  definitions.append_attribute("xmlns:wsdl") = kWsdlNs;
-  definitions.append_attribute("xmlns:soap") = kSoapBindingNs;
+  definitions.append_attribute("xmlns:wsdl") = kWsdlNs.c_str();
+  definitions.append_attribute("xmlns:soap") = kSoapBindingNs.c_str();
   definitions.append_attribute("xmlns:xsd") = kXsdNs.c_str();
   definitions.append_attribute("xmlns:soapenc") = kEncodingNs.c_str();
   for (const auto& [ns, prefix] : prefixes_)
@@ -181,12 +181,12 @@ void WsdlWriter::writeRecord(pugi::xml_node schema, const TypeRegistration& reg)
   type.append_attribute("name") = reg.xml.name.c_str();
   pugi::xml_node sequence = type.append_child("xsd:sequence");
   // In the order they travel: the bases' properties first.
-  forEachProperty(*reg.type, [&](const TypeInfo& owner, std::size_t i) {
-    const PropertyInfo& p = owner.properties[i];
+  forEachProperty(*reg.type, [&](const DeclaredProperty& p) {
     pugi::xml_node element = sequence.append_child("xsd:element");
-    element.append_attribute("name") = Registry::instance().propertyXmlName(owner, p.name).c_str();
-    element.append_attribute("type") = typeRef(*p.type).c_str();
-    if (nillable(*p.type)) element.append_attribute("nillable") = "true";
+    element.append_attribute("name") =
+        std::string(xmlNameOf(p, Registry::instance().type(p.owner))).c_str();
+    element.append_attribute("type") = typeRef(p.type()).c_str();
+    if (nillable(p.type())) element.append_attribute("nillable") = "true";
   });
 }
 
@@ -272,7 +272,7 @@ void WsdlWriter::writeBinding(pugi::xml_node definitions) {
   binding.append_attribute("type") = ("tns:" + name).c_str();
   pugi::xml_node soapBinding = binding.append_child("soap:binding");
   soapBinding.append_attribute("style") = "rpc";
-  soapBinding.append_attribute("transport") = kHttpTransport;
+  soapBinding.append_attribute("transport") = kHttpTransport.c_str();
 
   for (const OperationInfo& op : service_.service->operations) {
     pugi::xml_node operation = binding.append_child("wsdl:operation");

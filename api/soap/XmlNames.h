@@ -1,6 +1,6 @@
-// Namespace-aware reading of pugixml nodes. pugixml keeps qualified names as
-// written, so prefixes are resolved here through the xmlns declarations in
-// scope of a node.
+// The namespaces of the SOAP vocabulary, and namespace-aware reading of
+// pugixml nodes. pugixml keeps qualified names as written, so prefixes are
+// resolved here through the xmlns declarations in scope of a node.
 #pragma once
 
 #include <pugixml.hpp>
@@ -16,6 +16,10 @@ inline constexpr std::string_view kXsiNs2000 = "http://www.w3.org/2000/10/XMLSch
 inline constexpr std::string_view kXsdNs = "http://www.w3.org/2001/XMLSchema";
 inline constexpr std::string_view kXsdNs1999 = "http://www.w3.org/1999/XMLSchema";
 inline constexpr std::string_view kXsdNs2000 = "http://www.w3.org/2000/10/XMLSchema";
+// Service descriptions, and the transport their SOAP bindings name.
+inline constexpr std::string_view kWsdlNs = "http://schemas.xmlsoap.org/wsdl/";
+inline constexpr std::string_view kWsdlSoapNs = "http://schemas.xmlsoap.org/wsdl/soap/";
+inline constexpr std::string_view kSoapOverHttp = "http://schemas.xmlsoap.org/soap/http";
 
 // A name with its namespace resolved; an empty namespace is no namespace.
 struct QName {

@@ -1,51 +1,13 @@
 #include "api/soap/XmlTree.h"
 
+#include "api/soap/XmlEscape.h"
+
 namespace pelvane {
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kXmlns = "xmlns:";
-
-// Besides the characters XML reserves, a CR in text and CR, LF and TAB in
-// attribute values are written as references: a reader's line-end and
-// attribute normalisation would otherwise change the value.
-void appendEscaped(std::string& out, std::string_view s, bool attribute) {
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    std::string_view ref;
-    switch (s[i]) {
-      case '&':
-        ref = "&amp;";
-        break;
-      case '<':
-        ref = "&lt;";
-        break;
-      case '>':
-        ref = "&gt;";
-        break;
-      case '\r':
-        ref = "&#xD;";
-        break;
-      case '"':
-        if (attribute) ref = "&quot;";
-        break;
-      case '\n':
-        if (attribute) ref = "&#xA;";
-        break;
-      case '\t':
-        if (attribute) ref = "&#x9;";
-        break;
-      default:
-        break;
-    }
-    if (ref.empty()) continue;
-    out.append(s, plain, i - plain);
-    out += ref;
-    plain = i + 1;
-  }
-  out.append(s, plain);
-}
 
 }  // namespace
 
@@ -108,7 +70,7 @@ void XmlTree::write(std::string& out, Id element, std::size_t depth) const {
     out += ' ';
     out += a.name;
     out += "=\"";
-    appendEscaped(out, a.value, true);
+    xml::appendEscaped(out, a.value, xml::kKeptAttribute);
     out += '"';
   }
   if (node.firstChild != None) {
@@ -121,7 +83,7 @@ void XmlTree::write(std::string& out, Id element, std::size_t depth) const {
     out += '>';
   } else if (!node.text.empty()) {
     out += '>';
-    appendEscaped(out, node.text, false);
+    xml::appendEscaped(out, node.text, xml::kKeptText);
     out += "</";
     out += node.name;
     out += '>';

@@ -1,8 +1,7 @@
-#include "sim/XmlNames.h"
-
-#include <strings.h>
+#include "sim/WireNames.h"
 
 #include "api/soap/Registry.h"
+#include "api/soap/Text.h"
 
 namespace pelvane::sim {
 
@@ -51,7 +50,7 @@ pugi::xml_attribute attribute(pugi::xml_node node, std::string_view ns, std::str
 bool isNil(pugi::xml_node node) {
   for (const char* name : {"nil", "null"})
     if (pugi::xml_attribute a = attribute(node, kXsiNs, name))
-      return strcasecmp(a.value(), "true") == 0 || std::string_view(a.value()) == "1";
+      return EqualsIgnoreCase(a.value(), "true") || std::string_view(a.value()) == "1";
   return false;
 }
 

@@ -1,6 +1,7 @@
-// Namespaces of the SOAP vocabulary and resolving prefixed names in a parsed
-// document: pugixml keeps prefixes as written, so namespaces are found by
-// walking the xmlns declarations of an element and its ancestors.
+// The stand-in's own reading of names on the wire: prefixed names of a parsed
+// request resolved to owned (namespace, local name) pairs, and the XML type each
+// value travels under. pugixml keeps prefixes as written, so namespaces are
+// found by walking the xmlns declarations of an element and its ancestors.
 #pragma once
 
 #include <pugixml.hpp>
@@ -8,13 +9,15 @@
 #include <string_view>
 
 #include "api/soap/TypeInfo.h"
+#include "api/soap/XmlNames.h"
 
 namespace pelvane::sim {
 
-inline constexpr std::string_view kEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
-inline constexpr std::string_view kEncodingNs = "http://schemas.xmlsoap.org/soap/encoding/";
-inline constexpr std::string_view kXsdNs = "http://www.w3.org/2001/XMLSchema";
-inline constexpr std::string_view kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+// The SOAP vocabulary's namespaces, as the library names them.
+using xml::kEncodingNs;
+using xml::kEnvelopeNs;
+using xml::kXsdNs;
+using xml::kXsiNs;
 
 struct QName {
   std::string ns;
