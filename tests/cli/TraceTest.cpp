@@ -15,7 +15,7 @@ using namespace pelvane::test;
 
 namespace {
 
-std::vector<std::string> at(int port, std::vector<std::string> args) {
+std::vector<std::string> tracedAt(int port, std::vector<std::string> args) {
   args.insert(args.end(), {"--host", "127.0.0.1", "--port", std::to_string(port), "--trace"});
   return args;
 }
@@ -44,7 +44,7 @@ TEST(Trace, EveryVerbShowsARequestAnAnswerAndAFailedConnectionAlike) {
     server.Enqueue({.body = StartAnswerWithID("s1")});
     server.Enqueue({.body = MessagesAnswer("", 0)});
     server.Enqueue({.body = MessagesAnswer("", 0)});
-    const CliRun answered = runCli(at(server.Port(), verb));
+    const CliRun answered = runCli(tracedAt(server.Port(), verb));
     ASSERT_EQ(answered.exitCode, 0) << answered.err;
     std::vector<std::string> expected{requestHeading(server.Port(), "StartSession"), "--- answer"};
     if (verb[0] == "messages")
@@ -57,7 +57,7 @@ TEST(Trace, EveryVerbShowsARequestAnAnswerAndAFailedConnectionAlike) {
         << answered.err;
 
     const int closed = UnusedLoopbackPort();
-    const CliRun refused = runCli(at(closed, verb));
+    const CliRun refused = runCli(tracedAt(closed, verb));
     EXPECT_EQ(refused.exitCode, 1) << refused.err;
     EXPECT_EQ(headings(refused.err),
               (std::vector<std::string>{requestHeading(closed, "StartSession"), "--- no answer"}))
@@ -81,7 +81,7 @@ TEST(Trace, CrLfLineEndsShowAsLineEndsAndOtherControlsEscaped) {
   TestHttpServer server;
   server.Start();
   server.Enqueue({.body = answer});
-  const CliRun run = runCli(at(server.Port(), {"call", "IIPSSOAPServer.StartSession"}));
+  const CliRun run = runCli(tracedAt(server.Port(), {"call", "IIPSSOAPServer.StartSession"}));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string heading = "--- answer\n";
   const std::size_t at = run.err.find(heading);

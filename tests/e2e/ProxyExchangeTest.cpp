@@ -15,8 +15,6 @@ using namespace pelvane;
 
 namespace {
 
-constexpr uint16_t kInstance = 23456;
-
 std::shared_ptr<IIPSQuillfern> moduleProxy(uint16_t instance, std::vector<std::string>& requests) {
   auto rio = CreateServiceProxy("IIPSQuillfern", instance);
   rio->OnExchange = [&requests](std::string_view request, std::string_view) {
@@ -73,7 +71,7 @@ TEST(ProxyExchange, ModuleSettingsRoundTripWithTheInstanceHeader) {
   ServerHost = sim.host();
   ServerPort = sim.port();
   std::vector<std::string> requests;
-  auto module = moduleProxy(kInstance, requests);
+  auto module = moduleProxy(test::kSimQuillfernInstance, requests);
 
   TQuillfernSettings settings;
   settings.Sender = u"Zoë <mail@example.com> & co";
@@ -113,7 +111,7 @@ TEST(ProxyExchange, InstanceHeaderTravelsOnceOnEveryRequestAlsoAfterFailures) {
   test::SimProcess garbling({"--inject-malformed", "--inject-op", "Idle"});
   ServerPort = garbling.port();
   requests.clear();
-  auto other = moduleProxy(kInstance, requests);
+  auto other = moduleProxy(test::kSimQuillfernInstance, requests);
   EXPECT_THROW(other->Idle(u"10.0.0.1"), EDOMParseError);
   EXPECT_NO_THROW(other->GetClients());
   ASSERT_EQ(requests.size(), 2u);

@@ -10,13 +10,12 @@
 #include "api/soap/Registry.h"
 #include "sim/Behaviour.h"
 #include "tests/sim/SoapCall.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane;
 using namespace pelvane::test;
 
 namespace {
-
-constexpr long kInstance = 23456;
 
 std::string xmlns(const std::string& prefix, const std::string& ns) {
   return " xmlns:" + prefix + "=\"" + ns + "\"";
@@ -204,8 +203,9 @@ TEST(SimOperations, EveryOperationAnswersWellTyped) {
       for (const OperationInfo& op : s->service->operations) {
         if (removes(op) != removing) continue;
         SCOPED_TRACE(std::string(s->service->name) + "." + op.name);
-        const Answer a = client.call(s->service->name, op.name, RequestWriter().build(*s, op),
-                                     s->headers.empty() ? std::nullopt : std::optional(kInstance));
+        const Answer a = client.call(
+            s->service->name, op.name, RequestWriter().build(*s, op),
+            s->headers.empty() ? std::nullopt : std::optional<long>(kSimQuillfernInstance));
         ASSERT_TRUE(a.wellFormed) << a.text;
         if (a.status == 500 && sim::findBehaviour(s->service->name, op.name)) {
           // What the state allows is up to the operation's behaviour.

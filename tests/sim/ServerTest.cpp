@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "tests/sim/SoapCall.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane::test;
 
 namespace {
 
 constexpr const char* kObjects = "urn:UIPSTypes-IIPSObjectManager";
-constexpr long kInstance = 23456;
 
 std::string operation(std::string_view name, std::string_view ns, std::string_view params = {}) {
   std::string out = "<NS1:" + std::string(name) + " xmlns:NS1=\"" + std::string(ns) + "\"";
@@ -143,20 +143,22 @@ TEST(SimServer, GetObjectsWithAnEmptyListAnswersEveryObject) {
 TEST(SimServer, SettingsOfTheInstanceRoundTrip) {
   SimProcess sim;
   SoapClient client(sim);
-  const Answer before = client.call("IIPSQuillfern", "GetSettings", getSettings(), kInstance);
+  const Answer before =
+      client.call("IIPSQuillfern", "GetSettings", getSettings(), kSimQuillfernInstance);
   ASSERT_EQ(before.status, 200) << before.text;
   const pugi::xml_node record = before.value();
   EXPECT_EQ(xsiType(record),
             std::pair(std::string("urn:UIPSModuleTypes"), std::string("TQuillfernSettings")));
   EXPECT_EQ(text(before, record, "PSScript"), "12");
 
-  const Answer set =
-      client.call("IIPSQuillfern", "SetSettings", setSettings("112", "-587"), kInstance);
+  const Answer set = client.call("IIPSQuillfern", "SetSettings", setSettings("112", "-587"),
+                                 kSimQuillfernInstance);
   ASSERT_EQ(set.status, 200) << set.text;
   EXPECT_STREQ(set.response().name(), "NS1:SetSettingsResponse");
   EXPECT_FALSE(set.value()) << "SetSettings answers no value";
 
-  const Answer after = client.call("IIPSQuillfern", "GetSettings", getSettings(), kInstance);
+  const Answer after =
+      client.call("IIPSQuillfern", "GetSettings", getSettings(), kSimQuillfernInstance);
   ASSERT_EQ(after.status, 200) << after.text;
   const std::pair<const char*, const char*> expected[] = {{"Sender", "ops@example.org"},
                                                           {"SMTPHost", "mail.example.org"},
@@ -181,9 +183,9 @@ TEST(SimServer, SettingsOfTheInstanceRoundTrip) {
 TEST(SimServer, ClientsOfTheInstance) {
   SimProcess sim;
   SoapClient client(sim);
-  const Answer a =
-      client.call("IIPSQuillfern", "GetClients",
-                  operation("GetClients", "urn:UIPSModuleTypes-IIPSQuillfern"), kInstance);
+  const Answer a = client.call("IIPSQuillfern", "GetClients",
+                               operation("GetClients", "urn:UIPSModuleTypes-IIPSQuillfern"),
+                               kSimQuillfernInstance);
   ASSERT_EQ(a.status, 200) << a.text;
   const pugi::xml_node clients = property(a, a.value(), "Clients");
   EXPECT_EQ(xsiType(a.value()),
@@ -242,7 +244,8 @@ TEST(SimServer, ModuleCallsNeedTheHeaderOfAQuillfernInstance) {
       {23500, "TIDHeader ID 23500 names no Quillfern instance"},  // another module's instance
       {99, "TIDHeader ID 99 names no Quillfern instance"},        // no object at all
       {0, "TIDHeader ID 0 names no Quillfern instance"},
-      {65536 + kInstance, "TIDHeader ID 88992 names no Quillfern instance"},  // not folded
+      {65536 + kSimQuillfernInstance,
+       "TIDHeader ID 88992 names no Quillfern instance"},  // not folded
   };
   for (const Case& c : cases) {
     for (const char* op : {"GetSettings", "GetClients"}) {
@@ -299,7 +302,7 @@ TEST(SimServer, LogsOneLinePerCallAndStopsCleanly) {
   SimProcess sim({"--log"});
   SoapClient client(sim);
   client.call("IIPSObjectManager", "GetObjectList", operation("GetObjectList", kObjects));
-  client.call("IIPSQuillfern", "GetSettings", getSettings(), kInstance);
+  client.call("IIPSQuillfern", "GetSettings", getSettings(), kSimQuillfernInstance);
   client.call("IIPSQuillfern", "GetSettings", getSettings(), 99);
   for (const char* line : {"IIPSObjectManager.GetObjectList none",
                            "IIPSQuillfern.GetSettings 23456", "IIPSQuillfern.GetSettings 99"})
@@ -321,7 +324,8 @@ TEST(SimServer, KeepsTheStateFileAcrossRestarts) {
     SimProcess sim({"--state", file.string()});
     SoapClient client(sim);
     ASSERT_EQ(
-        client.call("IIPSQuillfern", "SetSettings", setSettings("113", "25"), kInstance).status,
+        client.call("IIPSQuillfern", "SetSettings", setSettings("113", "25"), kSimQuillfernInstance)
+            .status,
         200);
     ASSERT_EQ(client
                   .call("IIPSObjectManager", "SetName",
@@ -334,7 +338,8 @@ TEST(SimServer, KeepsTheStateFileAcrossRestarts) {
   ASSERT_TRUE(std::filesystem::exists(file));
   SimProcess sim({"--state", file.string()});
   SoapClient client(sim);
-  const Answer settings = client.call("IIPSQuillfern", "GetSettings", getSettings(), kInstance);
+  const Answer settings =
+      client.call("IIPSQuillfern", "GetSettings", getSettings(), kSimQuillfernInstance);
   EXPECT_EQ(text(settings, settings.value(), "PSScript"), "113");
   const Answer name =
       client.call("IIPSObjectManager", "GetName",

@@ -10,13 +10,13 @@
 #include "api/UIPSQuillfern.h"
 #include "api/soap/Errors.h"
 #include "tests/sim/SoapCall.h"
+#include "tests/support/SimProcess.h"
 
 using namespace pelvane;
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr uint16_t kInstance = 23456;
 constexpr uint16_t kPresence = 40002;  // a demo variable
 
 struct Connected {
@@ -72,7 +72,8 @@ TEST(SessionService, StateChangesArriveAsMessages) {
   EXPECT_TRUE(c.server->IsSessionValid(session));
   EXPECT_TRUE(c.server->GetSessionMessages(session).empty());
 
-  auto module = Bind<IIPSQuillfern>(CreateServiceProxy("IIPSQuillfern", kInstance));
+  auto module =
+      Bind<IIPSQuillfern>(CreateServiceProxy("IIPSQuillfern", test::kSimQuillfernInstance));
   TQuillfernSettings settings;
   settings.SMTPPort = 587;
   module->SetSettings(&settings);
@@ -91,7 +92,7 @@ TEST(SessionService, StateChangesArriveAsMessages) {
   objects->GetObject(kPresence);
 
   const std::vector<Seen> expected = {
-      {kInstance, kMsgSettingsApplied, Variant::null()},
+      {test::kSimQuillfernInstance, kMsgSettingsApplied, Variant::null()},
       {kPresence, kMsgVariableWritten, Variant::integer(Variant::Type::Int, 1)},
       {kPresence, kMsgVariableWritten, Variant::integer(Variant::Type::Int, -3)},
       {kPresence, kMsgVariableWritten, Variant::real(Variant::Type::Double, 21.5)},
@@ -109,8 +110,8 @@ TEST(SessionService, FiltersSetRemotelyDecideWhatArrives) {
   Connected c;
   const std::u16string only = c.server->StartSession(ftIncludeFilter);
   c.server->AddSessionFilter(only, kPresence, kMsgVariableWritten);
-  c.server->AddSessionFilter(only, kInstance, kFilterAny);
-  c.server->RemoveSessionFilter(only, kInstance, kFilterAny);
+  c.server->AddSessionFilter(only, test::kSimQuillfernInstance, kFilterAny);
+  c.server->RemoveSessionFilter(only, test::kSimQuillfernInstance, kFilterAny);
   const TIPSMessageFilters filters = c.server->GetSessionFilter(only);
   ASSERT_EQ(filters.size(), 1u);
   EXPECT_EQ(filters[0]->SenderID, kPresence);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace pelvane::test {
+
+// The instance ID of the Quillfern module the stand-in starts with.
+constexpr uint16_t kSimQuillfernInstance = 23456;
 
 class SimProcess {
  public:
