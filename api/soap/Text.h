@@ -13,6 +13,13 @@ std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view text);
 
 // ASCII letters compared without regard to case, all other bytes exactly.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Inline: the answer readers call it for every boolean they read.
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
 }  // namespace pelvane
