@@ -25,7 +25,7 @@ Json serviceJson(const ServiceRegistration& s) {
           {"headers", std::move(headers)}, {"operations", std::move(operations)}};
 }
 
-void printText(const Json& services) {
+void printServices(const Json& services) {
   for (const Json& s : services) {
     std::cout << s["service"].get<std::string>() << " (" << s["namespace"].get<std::string>()
               << ")\n";
@@ -54,7 +54,7 @@ void addListCommand(CLI::App& app) {
     if (*json)
       std::cout << dumpJson(services) << "\n";
     else
-      printText(services);
+      printServices(services);
   });
 }
 

@@ -45,7 +45,7 @@ Json typeJson(const TypeRegistration& reg) {
   return j;
 }
 
-void printText(const Json& types) {
+void printTypes(const Json& types) {
   for (const Json& t : types) {
     std::cout << t["name"].get<std::string>();
     if (t["xmlName"] != t["name"]) std::cout << " [" << t["xmlName"].get<std::string>() << "]";
@@ -82,7 +82,7 @@ void addTypesCommand(CLI::App& app) {
     if (*json)
       std::cout << dumpJson(types) << "\n";
     else
-      printText(types);
+      printTypes(types);
   });
 }
 

@@ -30,7 +30,7 @@ void executeEx(Call& c) {
   record->ScriptHeaders = {u"Content-Type: text/plain"};
 }
 
-const BehaviourEntry kEntries[] = {
+const BehaviourEntry kKernelEntries[] = {
     {"IIPSSimpleKernel", "GetKernelVersion", [](Call& c) { c.out<uint16_t>() = kKernelVersion; }},
     {"IIPSInstanceManager", "GetInstanceList", &listOfType<TInstanceIDs, otInstance>},
     {"IIPSVariableManager", "GetVariableList", &listOfType<TVariableIDs, otVariable>},
@@ -51,7 +51,7 @@ const BehaviourEntry kEntries[] = {
 }  // namespace
 
 std::span<const BehaviourEntry> kernelBehaviour() {
-  return kEntries;
+  return kKernelEntries;
 }
 
 }  // namespace pelvane::sim

@@ -61,7 +61,7 @@ void assignIds(List& list, const std::vector<uint16_t>& ids) {
   list.assign(ids.begin(), ids.end());
 }
 
-const BehaviourEntry kEntries[] = {
+const BehaviourEntry kObjectManagerEntries[] = {
     {"IIPSObjectManager", "RegisterNewObject",
      [](Call& c) { c.out<uint16_t>() = registerObject(c, 0, c.in<bool>("Persistent")); }},
     {"IIPSObjectManager", "RegisterObject", [](Call& c) { registerObject(c, 0, true); }},
@@ -134,7 +134,7 @@ const BehaviourEntry kEntries[] = {
 }  // namespace
 
 std::span<const BehaviourEntry> objectManagerBehaviour() {
-  return kEntries;
+  return kObjectManagerEntries;
 }
 
 }  // namespace pelvane::sim

@@ -14,7 +14,7 @@ ModuleData& module(const Call& c) {
   return c.state.modules().of(*c.instance);
 }
 
-const BehaviourEntry kEntries[] = {
+const BehaviourEntry kQuillfernEntries[] = {
     {"IIPSQuillfern", "GetSettings",
      [](Call& c) {
        json::readJson(c.result->type(), json::Json(module(c).settings), c.result->get(),
@@ -38,7 +38,7 @@ const BehaviourEntry kEntries[] = {
 }  // namespace
 
 std::span<const BehaviourEntry> quillfernBehaviour() {
-  return kEntries;
+  return kQuillfernEntries;
 }
 
 }  // namespace pelvane::sim

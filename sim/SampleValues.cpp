@@ -10,7 +10,7 @@ namespace {
 
 // Records nest (a value holds an array of values): below this depth records
 // stay null and lists stay empty.
-constexpr int kMaxDepth = 3;
+constexpr int kSampleDepth = 3;
 constexpr std::size_t kListLength = 2;
 
 void fill(const TypeInfo& type, void* slot, int depth) {
@@ -44,7 +44,7 @@ void fill(const TypeInfo& type, void* slot, int depth) {
       type.setObject(slot, std::make_unique<TXSDateTime>("2024-05-17T08:30:00.000Z"));
       break;
     case Kind::Record: {
-      if (depth >= kMaxDepth) break;
+      if (depth >= kSampleDepth) break;
       std::unique_ptr<TRemotable> record = type.create();
       forEachProperty(
           type, [&](const DeclaredProperty& p) { fill(p.type(), p.slot(*record), depth + 1); });
@@ -52,7 +52,7 @@ void fill(const TypeInfo& type, void* slot, int depth) {
       break;
     }
     case Kind::List:
-      if (depth >= kMaxDepth) break;
+      if (depth >= kSampleDepth) break;
       type.resize(slot, kListLength);
       for (std::size_t i = 0; i < kListLength; ++i)
         fill(*type.element, type.at(slot, i), depth + 1);

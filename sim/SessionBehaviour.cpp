@@ -28,7 +28,7 @@ void messages(Call& c) {
   }
 }
 
-const BehaviourEntry kEntries[] = {
+const BehaviourEntry kSessionEntries[] = {
     {"IIPSSOAPServer", "IsSessionValid",
      [](Call& c) { c.out<bool>() = c.sessions.valid(session(c)); }},
     {"IIPSSOAPServer", "StartSession",
@@ -56,7 +56,7 @@ const BehaviourEntry kEntries[] = {
 }  // namespace
 
 std::span<const BehaviourEntry> sessionBehaviour() {
-  return kEntries;
+  return kSessionEntries;
 }
 
 }  // namespace pelvane::sim

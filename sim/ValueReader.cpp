@@ -18,12 +18,12 @@ namespace pelvane::sim {
 namespace {
 
 // Deep enough for any value of the server API, shallow enough for the stack.
-constexpr std::size_t kMaxDepth = 64;
+constexpr std::size_t kMaxNesting = 64;
 // References may share one element between many places; this bounds what a
 // small request can expand to.
 constexpr std::size_t kMaxValues = std::size_t(1) << 20;
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
@@ -48,7 +48,7 @@ void store(void* slot, int64_t value) {
 
 std::string Place::describe() const {
   std::string text = std::string(kind) + " ";
-  text += kind == "item" ? std::to_string(index) : quoted(name);
+  text += kind == "item" ? std::to_string(index) : inQuotes(name);
   if (parent) text += " of " + parent->describe();
   return text;
 }
@@ -58,7 +58,7 @@ pugi::xml_node ValueReader::resolve(pugi::xml_node node, const Place& place) con
   if (href.empty()) return node;
   const auto it = href.starts_with('#') ? ids_.find(href.substr(1)) : ids_.end();
   if (it == ids_.end())
-    throw SoapFault::client(place.describe() + " refers to " + quoted(href) +
+    throw SoapFault::client(place.describe() + " refers to " + inQuotes(href) +
                             ", which names no element");
   return it->second;
 }
@@ -98,7 +98,7 @@ void ValueReader::checkType(pugi::xml_node node, const TypeInfo& type, const Pla
 }
 
 void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place) {
-  if (open_.size() >= kMaxDepth)
+  if (open_.size() >= kMaxNesting)
     throw SoapFault::client(place.describe() + " is nested too deeply");
   if (++values_ > kMaxValues)
     throw SoapFault::client(place.describe() + ": the request expands to too many values");
@@ -122,7 +122,7 @@ void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, co
       if (isNil(node)) return type.setObject(slot, nullptr);
       const std::string text(trim(simpleText(node, place)));
       if (!parseDateTime(text))
-        throw SoapFault::client(place.describe() + ": " + quoted(text) + " is no xsd:dateTime");
+        throw SoapFault::client(place.describe() + ": " + inQuotes(text) + " is no xsd:dateTime");
       return type.setObject(slot, std::make_unique<TXSDateTime>(text));
     }
     default:
@@ -135,7 +135,7 @@ void ValueReader::readSimple(pugi::xml_node node, const TypeInfo& type, void* sl
   checkType(node, type, place);
   const std::string_view text = simpleText(node, place);
   auto invalid = [&] {
-    return SoapFault::client(place.describe() + ": " + quoted(trim(text)) + " is no valid " +
+    return SoapFault::client(place.describe() + ": " + inQuotes(trim(text)) + " is no valid " +
                              type.name);
   };
   auto integer = [&](int64_t min, int64_t max) {
@@ -233,7 +233,7 @@ void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot
                            : parseInteger(value.substr(open + 1, value.size() - open - 2), 0,
                                           std::numeric_limits<int32_t>::max());
     if (!value.ends_with(']') || !count)
-      throw SoapFault::client(place.describe() + " has the malformed arrayType " + quoted(value));
+      throw SoapFault::client(place.describe() + " has the malformed arrayType " + inQuotes(value));
     const QName actual = resolveValue(node, value.substr(0, open));
     // An array of anything leaves the items' own xsi:type to say what they are.
     const bool ofAnything =
@@ -274,7 +274,7 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
       xmlType.ns == kXsdNs || xmlType.ns == kEncodingNs ? variantXmlType(xmlType.local) : nullptr;
   const std::string_view text = node.text().get();
   auto invalid = [&] {
-    return SoapFault::client(place.describe() + ": " + quoted(trim(text)) + " is no valid " +
+    return SoapFault::client(place.describe() + ": " + inQuotes(trim(text)) + " is no valid " +
                              xmlType.local);
   };
   if (!kind || kind->type == Variant::Type::String) {

@@ -27,7 +27,7 @@ Variant real(double v) {
   return Variant::real(Variant::Type::Double, v);
 }
 
-const BehaviourEntry kEntries[] = {
+const BehaviourEntry kVariableEntries[] = {
     {"IIPSVariableManager", "WriteVariableBoolean", &write<bool, &boolean>},
     {"IIPSVariableManager", "WriteVariableInteger", &write<int32_t, &integer>},
     {"IIPSVariableManager", "WriteVariableFloat", &write<double, &real>},
@@ -38,7 +38,7 @@ const BehaviourEntry kEntries[] = {
 }  // namespace
 
 std::span<const BehaviourEntry> variableBehaviour() {
-  return kEntries;
+  return kVariableEntries;
 }
 
 }  // namespace pelvane::sim

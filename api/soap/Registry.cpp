@@ -131,16 +131,6 @@ const TypeInfo* Registry::typeByName(std::string_view ns, std::string_view name)
   return nullptr;
 }
 
-std::string Registry::propertyXmlName(const TypeInfo& t, std::string_view property) const {
-  std::string name(property);
-  forEachProperty(t, [&](const DeclaredProperty& p) {
-    if (property != p.info.name) return true;
-    name = xmlNameOf(p, type(p.owner));
-    return false;
-  });
-  return name;
-}
-
 const PropertyInfo* Registry::propertyByXmlName(const TypeInfo& t, std::string_view xmlName) const {
   const PropertyInfo* byXml = nullptr;
   const PropertyInfo* byName = nullptr;

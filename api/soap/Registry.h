@@ -88,8 +88,6 @@ class Registry {
   const TypeRegistration* type(const TypeInfo& type) const;
   std::optional<XmlName> typeXml(const TypeInfo& type) const;
   const TypeInfo* typeByName(std::string_view ns, std::string_view name) const;
-  // Exact match, letter case included; unregistered names come back unchanged.
-  std::string propertyXmlName(const TypeInfo& type, std::string_view property) const;
   const PropertyInfo* propertyByXmlName(const TypeInfo& type, std::string_view xmlName) const;
 
  private:

@@ -6,6 +6,7 @@
 #include "api/UIPSKernel.h"
 #include "api/UIPSModule.h"
 #include "api/UIPSQuillfern.h"
+#include "api/soap/RecordProperties.h"
 #include "api/soap/Registry.h"
 
 using namespace pelvane;
@@ -20,6 +21,18 @@ const ServiceRegistration& service(const ServiceInfo& info) {
   const ServiceRegistration* s = reg().service(info.guid);
   if (!s) throw std::runtime_error("not registered");
   return *s;
+}
+
+// The XML name the walk gives the property `property` of `type`, letter case
+// included; a name no property has comes back unchanged.
+std::string propertyXmlName(const TypeInfo& type, std::string_view property) {
+  std::string name(property);
+  forEachProperty(type, [&](const DeclaredProperty& p) {
+    if (property != p.info.name) return true;
+    name = xmlNameOf(p, reg().type(p.owner));
+    return false;
+  });
+  return name;
 }
 
 }  // namespace
@@ -70,13 +83,13 @@ TEST(Registry, ParameterNamesIgnoreLetterCase) {
 }
 
 TEST(Registry, PropertyNamesMatchExactly) {
-  EXPECT_EQ(reg().propertyXmlName(typeOf<TIPSTimer>(), "Name_"), "Name");
-  EXPECT_EQ(reg().propertyXmlName(typeOf<TIPSTimer>(), "name_"), "name_");
-  EXPECT_EQ(reg().propertyXmlName(typeOf<TIPSMessage>(), "Message_"), "Message");
-  EXPECT_EQ(reg().propertyXmlName(typeOf<TIPSValueAssociation>(), "Name_"), "Name");
-  EXPECT_EQ(reg().propertyXmlName(typeOf<TIPSLibraryInformation>(), "Name_"), "Name");
-  EXPECT_EQ(reg().propertyXmlName(typeOf<TIPSPHPParameterInfo>(), "Type_"), "Type_");
-  EXPECT_EQ(reg().propertyXmlName(typeOf<TIPSObject>(), "ObjectName"), "ObjectName");
+  EXPECT_EQ(propertyXmlName(typeOf<TIPSTimer>(), "Name_"), "Name");
+  EXPECT_EQ(propertyXmlName(typeOf<TIPSTimer>(), "name_"), "name_");
+  EXPECT_EQ(propertyXmlName(typeOf<TIPSMessage>(), "Message_"), "Message");
+  EXPECT_EQ(propertyXmlName(typeOf<TIPSValueAssociation>(), "Name_"), "Name");
+  EXPECT_EQ(propertyXmlName(typeOf<TIPSLibraryInformation>(), "Name_"), "Name");
+  EXPECT_EQ(propertyXmlName(typeOf<TIPSPHPParameterInfo>(), "Type_"), "Type_");
+  EXPECT_EQ(propertyXmlName(typeOf<TIPSObject>(), "ObjectName"), "ObjectName");
 
   const TypeInfo& timer = typeOf<TIPSTimer>();
   const PropertyInfo* byXml = reg().propertyByXmlName(timer, "Name");
