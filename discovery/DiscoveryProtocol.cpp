@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
+#include "api/soap/Text.h"
+
 namespace pelvane {
-
-namespace {
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return asciiLower(x) == asciiLower(y);
-         });
-}
-
-}  // namespace
 
 std::string CutToken(std::string& text, std::string_view separator) {
   const auto at = text.find(separator);
@@ -28,7 +16,7 @@ std::string CutToken(std::string& text, std::string_view separator) {
 
 bool IsNewServer(const ServerList& list, std::string_view entry) {
   for (int i = 0; i < list.Count(); ++i)
-    if (equalsIgnoringAsciiCase(list.Item(i), entry)) return false;
+    if (EqualsIgnoreCase(list.Item(i), entry)) return false;
   return true;
 }
 

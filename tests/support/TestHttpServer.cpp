@@ -6,21 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "api/soap/Text.h"
+
 namespace pelvane::test {
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool SendAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -94,7 +88,7 @@ void SendTrickle(int fd, const TestHttpServer::Reply& reply) {
 
 std::optional<std::string> TestHttpServer::Request::Header(std::string_view name) const {
   for (const auto& [key, value] : headers)
-    if (EqualsIgnoringCase(key, name)) return value;
+    if (EqualsIgnoreCase(key, name)) return value;
   return std::nullopt;
 }
 
