@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "discovery/InterfaceSend.h"
 #include "sim/AnswerRoute.h"
 
 namespace pelvane::sim {
@@ -119,24 +120,10 @@ void DiscoveryResponder::answer(std::string_view datagram, const sockaddr_in& se
 
   sockaddr_in target = sender;
   target.sin_port = htons(port_);
-  iovec data{const_cast<char*>(text.data()), text.size()};
-  PacketInfoBuffer control{};
-  msghdr message{};
-  message.msg_name = &target;
-  message.msg_namelen = sizeof target;
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control.bytes;
-  message.msg_controllen = sizeof control.bytes;
-  cmsghdr* c = CMSG_FIRSTHDR(&message);
-  c->cmsg_level = IPPROTO_IP;
-  c->cmsg_type = IP_PKTINFO;
-  c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-  in_pktinfo leave{};
-  leave.ipi_ifindex = int(route->interfaceIndex);
-  leave.ipi_spec_dst.s_addr = route->source;
-  std::memcpy(CMSG_DATA(c), &leave, sizeof leave);
-  sendmsg(socket_, &message, 0);
+  in_addr source{};
+  source.s_addr = route->source;
+  // A lost answer is like a lost datagram: the console searches again.
+  SendFromInterface(socket_, target, text, route->interfaceIndex, source);
 }
 
 }  // namespace pelvane::sim

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "discovery/InterfaceSend.h"
+
 namespace pelvane::test {
 
 namespace {
@@ -63,28 +65,9 @@ void UdpProbe::sendTo(const char* address, uint16_t port, std::string_view data)
 void UdpProbe::broadcast(const char* interface, uint16_t port, std::string_view data) const {
   const int on = 1;
   setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  sockaddr_in target = ipv4("255.255.255.255", port);
-  iovec payload{const_cast<char*>(data.data()), data.size()};
-  union {
-    char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
-    cmsghdr align;
-  } control{};
-  msghdr message{};
-  message.msg_name = &target;
-  message.msg_namelen = sizeof target;
-  message.msg_iov = &payload;
-  message.msg_iovlen = 1;
-  message.msg_control = control.bytes;
-  message.msg_controllen = sizeof control.bytes;
-  cmsghdr* c = CMSG_FIRSTHDR(&message);
-  c->cmsg_level = IPPROTO_IP;
-  c->cmsg_type = IP_PKTINFO;
-  c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-  in_pktinfo out{};
-  out.ipi_ifindex = int(if_nametoindex(interface));
-  out.ipi_spec_dst = local(fd_).sin_addr;
-  std::memcpy(CMSG_DATA(c), &out, sizeof out);
-  if (out.ipi_ifindex == 0 || sendmsg(fd_, &message, 0) != ssize_t(data.size()))
+  const unsigned index = if_nametoindex(interface);
+  if (index == 0 ||
+      !SendFromInterface(fd_, ipv4("255.255.255.255", port), data, index, local(fd_).sin_addr))
     throw std::runtime_error(std::string("cannot broadcast on ") + interface + ": " +
                              std::strerror(errno));
 }
