@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -241,10 +242,18 @@ TEST_F(MessageReaderTest, SaveAsCsvAddsTheExtensionAndShowsAFailureInABox) {
   QString typed;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      dialog->selectFile(typed);
-      static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    // Typed into the name field as a user does: selectFile() leaves the field
+    // as it is while it has the focus, and the dialog would wait for ever.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) {
+      ADD_FAILURE() << "the save dialog has no name field";
+      dialog->reject();
+      return;
     }
+    name->setText(typed);
+    static_cast<QDialog*>(dialog)->accept();  // as its Save button does
   });
   answer.start(10);
   const auto save = [&](const QString& path) {

@@ -32,6 +32,28 @@ TEST(CsvLineTest, QuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(CsvLine(c.fields), c.line) << c.fields.join('|').toStdString();
 }
 
+TEST(CsvLineTest, NoFieldActsInTheProgramThatOpensTheFile) {
+  struct Case {
+    QString field;
+    QString written;
+  } const cases[] = {
+      {"=cmd|'/C calc'!A0", "'=cmd|'/C calc'!A0"},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},
+      {"-5", "-5"},
+      {"+1.5e3", "+1.5e3"},
+      {"a=b", "a=b"},
+      {"red\x1b[31m", "red\\x1B[31m"},
+      {QString("bell\a") + QChar(0x7F), "bell\\x07\\x7F"},
+      {"\x1b=1", "\\x1B=1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CsvLine({c.field}), c.written + "\r\n") << c.field.toStdString();
+}
+
 TEST(IndentedXmlTest, IndentsAndMasksEveryPassElement) {
   const std::string request =
       R"(<?xml version="1.0"?><e:Envelope xmlns:e="urn:e"><e:Body><Settings>)"
