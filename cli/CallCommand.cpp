@@ -193,8 +193,8 @@ void addCallCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> conn
   // The connection options are the application's.
   cmd->fallthrough();
   cmd->footer(
-      "Connection options (--host, --port, --instance, --connect-timeout, --timeout, --trace):\n"
-      "see pelvane-cli --help.");
+      "Connection options (--host, --port, --instance, --connect-timeout, --timeout, --trace,\n"
+      "--show-secrets): see pelvane-cli --help.");
   cmd->formatter(std::make_shared<OperationHelp>(options));
   cmd->callback([options, connection] { runCall(*options, *connection); });
 }

@@ -17,6 +17,7 @@ struct ConnectionOptions {
   int32_t port = 3774;
   uint16_t instance = 0;
   bool trace = false;
+  bool showSecrets = false;  // passwords in the trace as sent, not masked
   // Limits of one call: connecting, and the whole call until the answer is in.
   double connectTimeoutSeconds = 60;
   double timeoutSeconds = 120;

@@ -27,7 +27,10 @@ std::shared_ptr<const ConnectionOptions> addConnectionOptions(CLI::App& app) {
       ->check(kSeconds)
       ->capture_default_str()
       ->group(group);
-  app.add_flag("--trace", options->trace, "Print the SOAP request and answer on stderr")
+  app.add_flag("--trace", options->trace,
+               "Print the SOAP request and answer on stderr, passwords masked")
+      ->group(group);
+  app.add_flag("--show-secrets", options->showSecrets, "Show passwords in the trace as sent")
       ->group(group);
   return options;
 }

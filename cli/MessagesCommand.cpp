@@ -239,8 +239,8 @@ void addMessagesCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> 
   // The connection options are the application's.
   cmd->fallthrough();
   cmd->footer(
-      "Connection options (--host, --port, --connect-timeout, --timeout, --trace):\n"
-      "see pelvane-cli --help.");
+      "Connection options (--host, --port, --connect-timeout, --timeout, --trace,\n"
+      "--show-secrets): see pelvane-cli --help.");
   cmd->callback([options, connection] { run(*options, *connection); });
 }
 

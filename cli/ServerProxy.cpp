@@ -7,6 +7,7 @@
 
 #include "api/UIPSKernel.h"
 #include "api/soap/Registry.h"
+#include "api/soap/SecretMask.h"
 #include "api/soap/Trace.h"
 #include "cli/TerminalText.h"
 
@@ -20,23 +21,24 @@ std::chrono::milliseconds milliseconds(double seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000)));
 }
 
-void show(std::string_view text) {
-  const std::string shown = TerminalText(text, true);
+void show(std::string_view text, bool showSecrets) {
+  const std::string shown = TerminalText(showSecrets ? text : MaskSecrets(text), true);
   std::cerr << shown << (shown.ends_with('\n') ? "" : "\n");
 }
 
-// Shows an exchange exactly as it went over the wire. Every proxy of the
-// program was made on the one target, so the service names its address.
-void printExchange(const TTraceRecord& exchange) {
+// Shows an exchange exactly as it went over the wire, but for its passwords
+// unless `showSecrets`. Every proxy of the program was made on the one
+// target, so the service names its address.
+void printExchange(const TTraceRecord& exchange, bool showSecrets) {
   const ServiceRegistration& service = *Registry::instance().serviceByName(exchange.service);
   std::cerr << "--- request to " << EndpointURL(exchange.service) << " (SOAPAction "
             << Registry::soapAction(service, exchange.operation) << ")\n";
-  show(exchange.request);
+  show(exchange.request, showSecrets);
   if (exchange.outcome == TTraceRecord::Outcome::TransportError) {
     std::cerr << "--- no answer\n";
   } else {
     std::cerr << "--- answer\n";
-    show(exchange.answer);
+    show(exchange.answer, showSecrets);
   }
 }
 
@@ -50,7 +52,10 @@ void useTarget(const ConnectionOptions& connection) {
 std::shared_ptr<TIPSRio> makeProxy(const ConnectionOptions& connection, const std::string& service,
                                    uint16_t instance) {
   useTarget(connection);
-  if (connection.trace) SetTraceSink(printExchange);
+  if (connection.trace)
+    SetTraceSink([showSecrets = connection.showSecrets](TTraceRecord&& exchange) {
+      printExchange(exchange, showSecrets);
+    });
   std::shared_ptr<TIPSRio> rio = CreateServiceProxy(service, instance);
   rio->Transport().SetConnectTimeout(milliseconds(connection.connectTimeoutSeconds));
   rio->Transport().SetCallTimeout(milliseconds(connection.timeoutSeconds));

@@ -7,12 +7,9 @@
 
 namespace pelvane {
 
-inline constexpr char kSecretMask[] = "******";
-
-// `xml` re-indented, two spaces a level. Unless `showSecrets`, the text of
-// every element named Pass (in any namespace) reads "******". A document
-// that does not parse is returned as it came, masked the same way as far as
-// it can be read.
+// `xml` re-indented, two spaces a level. Unless `showSecrets`, every password
+// reads "******" (see MaskSecrets). A document that does not parse is
+// returned as it came, masked the same way.
 QString IndentedXml(std::string_view xml, bool showSecrets);
 
 }  // namespace pelvane

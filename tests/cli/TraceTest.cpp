@@ -88,3 +88,33 @@ TEST(Trace, CrLfLineEndsShowAsLineEndsAndOtherControlsEscaped) {
   ASSERT_NE(at, std::string::npos) << run.err;
   EXPECT_EQ(run.err.substr(at + heading.size()), shown);
 }
+
+// The password, in the request that sets it and in the answer that reads it,
+// shows only when asked for; the result itself is what the user asked for.
+TEST(Trace, PasswordsAreMaskedUnlessShowSecrets) {
+  SimProcess sim;
+  const std::vector<std::string> at = {"--host",     sim.host(),
+                                       "--port",     std::to_string(sim.port()),
+                                       "--instance", std::to_string(kSimQuillfernInstance),
+                                       "--trace"};
+  const auto call = [&](std::vector<std::string> args, bool showSecrets) {
+    args.insert(args.end(), at.begin(), at.end());
+    if (showSecrets) args.push_back("--show-secrets");
+    return runCli(args);
+  };
+  for (const bool showSecrets : {false, true}) {
+    SCOPED_TRACE(showSecrets ? "--show-secrets" : "masked");
+    const CliRun set =
+        call({"call", "IIPSQuillfern.SetSettings", R"(Settings={"User": "jo", "Pass": "hunter2"})"},
+             showSecrets);
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const CliRun get = call({"call", "IIPSQuillfern.GetSettings"}, showSecrets);
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_NE(get.out.find("\"Pass\": \"hunter2\""), std::string::npos) << get.out;
+    for (const CliRun* run : {&set, &get}) {
+      EXPECT_NE(run->err.find(">jo</User>"), std::string::npos) << run->err;
+      EXPECT_EQ(run->err.find(">hunter2</Pass>") != std::string::npos, showSecrets) << run->err;
+      EXPECT_EQ(run->err.find(">******</Pass>") != std::string::npos, !showSecrets) << run->err;
+    }
+  }
+}

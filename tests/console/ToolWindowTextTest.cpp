@@ -58,8 +58,8 @@ TEST(IndentedXmlTest, IndentsAndMasksEveryPassElement) {
   const std::string request =
       R"(<?xml version="1.0"?><e:Envelope xmlns:e="urn:e"><e:Body><Settings>)"
       R"(<User>jo</User><Pass xsi:type="xsd:string">top &amp; secret</Pass>)"
-      R"(<q:Pass xmlns:q="urn:q">two</q:Pass><Passport>P1</Passport><Pass/>)"
-      R"(</Settings></e:Body></e:Envelope>)";
+      R"(<q:Pass xmlns:q="urn:q">two</q:Pass><Passport>P1</Passport><Pass href="#p"/>)"
+      R"(</Settings><s id="p">three</s></e:Body></e:Envelope>)";
   const QString masked = IndentedXml(request, false);
   EXPECT_TRUE(masked.contains("\n    <Settings>")) << masked.toStdString();
   EXPECT_TRUE(masked.contains("<Pass xsi:type=\"xsd:string\">******</Pass>"))
@@ -69,10 +69,12 @@ TEST(IndentedXmlTest, IndentsAndMasksEveryPassElement) {
   EXPECT_TRUE(masked.contains("<User>jo</User>"));
   EXPECT_FALSE(masked.contains("secret"));
   EXPECT_FALSE(masked.contains(">two<"));
+  EXPECT_TRUE(masked.contains("<s id=\"p\">******</s>")) << masked.toStdString();
 
   const QString shown = IndentedXml(request, true);
   EXPECT_TRUE(shown.contains(">top &amp; secret</Pass>")) << shown.toStdString();
   EXPECT_TRUE(shown.contains(">two</q:Pass>"));
+  EXPECT_TRUE(shown.contains(">three</s>"));
 }
 
 TEST(IndentedXmlTest, ADocumentThatDoesNotParseComesAsItWasWithItsPasswordMasked) {
