@@ -6,7 +6,7 @@ namespace pelvane {
 
 namespace {
 
-// Counts elements and stops at the first node that is refused; the parser's
+// Stops at the first node that is refused; the parser's
 // own traversal, without recursion and without a call per step.
 class Checker : public pugi::xml_tree_walker {
  public:
@@ -15,7 +15,6 @@ class Checker : public pugi::xml_tree_walker {
   bool for_each(pugi::xml_node& node) override {
     switch (node.type()) {
       case pugi::node_element:
-        ++shape.elements;
         // depth() counts the elements around this one.
         tooDeep = std::size_t(depth()) >= maxDepth_;
         return !tooDeep;
@@ -27,7 +26,6 @@ class Checker : public pugi::xml_tree_walker {
     }
   }
 
-  AnswerShape shape;
   bool dtd = false;
   bool tooDeep = false;
 
@@ -37,8 +35,7 @@ class Checker : public pugi::xml_tree_walker {
 
 }  // namespace
 
-AnswerShape CheckAnswer(pugi::xml_document& doc, pugi::xml_parse_status status,
-                        std::size_t maxDepth) {
+void CheckAnswer(pugi::xml_document& doc, pugi::xml_parse_status status, std::size_t maxDepth) {
   Checker checker(maxDepth);
   doc.traverse(checker);
   // A declaration inside an element is a parse error.
@@ -46,7 +43,6 @@ AnswerShape CheckAnswer(pugi::xml_document& doc, pugi::xml_parse_status status,
     throw ESOAPDomConvertError("Ungültige SOAP-Antwort: DTD nicht erlaubt");
   if (checker.tooDeep)
     throw ESOAPDomConvertError("Ungültige SOAP-Antwort: Verschachtelung zu tief");
-  return checker.shape;
 }
 
 }  // namespace pelvane

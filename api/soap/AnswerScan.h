@@ -10,16 +10,11 @@
 
 namespace pelvane {
 
-struct AnswerShape {
-  std::size_t elements = 0;
-};
-
 // Fails with ESOAPDomConvertError for a document type declaration (SOAP
 // messages carry none, and entity declarations are how documents multiply
 // themselves) and for elements nested deeper than `maxDepth`. Also given the
 // part of the tree parsed before a parse error, so that these refusals come
 // before the parser's complaint; `status` is the parser's verdict.
-AnswerShape CheckAnswer(pugi::xml_document& doc, pugi::xml_parse_status status,
-                        std::size_t maxDepth);
+void CheckAnswer(pugi::xml_document& doc, pugi::xml_parse_status status, std::size_t maxDepth);
 
 }  // namespace pelvane

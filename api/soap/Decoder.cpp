@@ -35,10 +35,6 @@ using xml::localName;
 constexpr std::size_t kMaxDocumentDepth = 256;
 // Records, lists and variants inside each other, references followed included.
 constexpr std::size_t kMaxValueDepth = 128;
-// Values an answer may produce: a few per element, plus room for records that
-// small answers share.
-constexpr std::size_t kValuesPerElement = 8;
-constexpr std::size_t kSharedValueAllowance = 65536;
 
 ESOAPDomConvertError invalidAnswer(const std::string& why = {}) {
   return ESOAPDomConvertError(why.empty() ? "Ungültige SOAP-Antwort"
@@ -208,10 +204,10 @@ void AnswerReader::parse(std::string bytes) {
           ? doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), kParseOptions,
                                      pugi::encoding_utf8)
           : doc_.load_buffer(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
-  const AnswerShape shape = CheckAnswer(doc_, r.status, kMaxDocumentDepth);
+  CheckAnswer(doc_, r.status, kMaxDocumentDepth);
   if (r.status == pugi::status_no_document_element) throw invalidAnswer();
   if (!r) throw EDOMParseError(parseErrorMessage(r.description(), lines.lineAt(r.offset)));
-  budget_ = ValueBudget(kValuesPerElement * shape.elements + kSharedValueAllowance);
+  budget_ = ValueBudget::forDocument(bytes_.size());
 }
 
 void AnswerReader::read(std::string bytes) {
@@ -521,7 +517,6 @@ void AnswerReader::readInto(xml_node e, const TypeInfo& type, void* slot, Place 
       readList(e, type, slot);
       return;
     case Kind::Variant:
-      budget_.spend();
       *static_cast<Variant*>(slot) = readVariant(e, place == Place::Property);
       return;
     default: {
@@ -553,7 +548,10 @@ void AnswerReader::storeSimple(const TypeInfo& type, void* slot, std::string_vie
                 },
                 [&](double& v) { v = AnswerFloat(text); },
                 [&](bool& v) { v = AnswerBoolean(text); },
-                [&](std::u16string& v) { v = toUtf16(text); },
+                [&](std::u16string& v) {
+                  budget_.spendText(text.size());
+                  v = toUtf16(text);
+                },
                 [&](uint8_t& ordinal) { ordinal = AnswerEnum(text, type); },
                 [](auto&) { throw std::logic_error("not a value written as text"); },
             });
@@ -616,6 +614,7 @@ std::unique_ptr<TRemotable> AnswerReader::readDateTime(xml_node e) {
   budget_.spend();
   const std::string_view text = singleText(follow(e), false);
   CheckXSDateTime(text);
+  budget_.spendText(text.size());
   return std::make_unique<TXSDateTime>(std::string(text));
 }
 
@@ -670,6 +669,7 @@ constexpr VariantKind kVariantKinds[] = {
 };
 
 Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
+  budget_.spend();
   if (isNull(referring)) return Variant::null();
   const xml_node e = follow(referring);
   if (e != referring && isNull(e)) return Variant::null();
@@ -685,7 +685,6 @@ Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
     std::vector<Variant> items;
     for (xml_node c = firstElement(e); c; c = c.next_sibling())
       if (c.type() == pugi::node_element) items.push_back(readVariant(c, inRecord));
-    budget_.spend(items.size());
     return Variant::array(std::move(items));
   }
 
@@ -700,6 +699,7 @@ Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
   if ((kind && kind->rule == VariantKind::Refused) ||
       (registered && registered->kind == Kind::Enum))
     throw ETypeTransException("Typ kann nicht in Variant umgewandelt werden");
+  if (!kind || kind->rule == VariantKind::Text) budget_.spendText(text.size());
   if (!kind) {
     // Without a known type the value is text; inside records without the
     // blanks around it.

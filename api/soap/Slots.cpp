@@ -1,6 +1,8 @@
 #include "api/soap/Slots.h"
 
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "api/soap/Errors.h"
@@ -19,21 +21,48 @@ void copyValue(const TypeInfo& type, void* to, void* from, ValueBudget& budget) 
         type.setObject(to, CopyObject(*object, budget));
     } else if constexpr (ListStorage<T>) {
       const std::size_t n = type.size(from);
+      budget.spend(n);
       type.resize(to, n);
       for (std::size_t i = 0; i < n; ++i)
         copyValue(*type.element, type.at(to, i), type.at(from, i), budget);
     } else {
-      target = *static_cast<const T*>(from);
+      const T& source = *static_cast<const T*>(from);
+      if constexpr (std::is_same_v<T, std::u16string>) budget.spendText(source.size());
+      if constexpr (std::is_same_v<T, Variant>) budget.spendCopyOf(source);
+      target = source;
     }
   });
 }
 
 }  // namespace
 
-void ValueBudget::spend(std::size_t n) {
-  if (n > left_)
-    throw ESOAPDomConvertError("Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise");
-  left_ -= n;
+ValueBudget ValueBudget::forDocument(std::size_t documentBytes) {
+  const std::size_t scaled =
+      documentBytes > (kCeiling - kAllowance) / 8 ? kCeiling : 8 * documentBytes + kAllowance;
+  return ValueBudget(scaled);
+}
+
+void ValueBudget::charge(std::size_t count, std::size_t bytesEach) {
+  if (count > left_ / bytesEach)
+    throw ESOAPDomConvertError(
+        "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise (mehr als " +
+        std::to_string(limit_) + " Bytes)");
+  left_ -= count * bytesEach;
+}
+
+void ValueBudget::spend(std::size_t values) {
+  charge(values, kBytesPerValue);
+}
+
+void ValueBudget::spendText(std::size_t length) {
+  charge(length, sizeof(char16_t));
+}
+
+void ValueBudget::spendCopyOf(const Variant& value) {
+  spendText(value.asString().size());
+  charge(value.asBytes().size(), 1);
+  spend(value.asArray().size());
+  for (const Variant& item : value.asArray()) spendCopyOf(item);
 }
 
 void MoveValue(const TypeInfo& type, void* to, void* from) {
@@ -54,8 +83,11 @@ void MoveValue(const TypeInfo& type, void* to, void* from) {
 std::unique_ptr<TRemotable> CopyObject(const TRemotable& object, ValueBudget& budget) {
   budget.spend();
   const TypeInfo& type = object.typeInfo();
-  if (type.kind == Kind::DateTime)
-    return std::make_unique<TXSDateTime>(static_cast<const TXSDateTime&>(object).Text);
+  if (type.kind == Kind::DateTime) {
+    const std::string& text = static_cast<const TXSDateTime&>(object).Text;
+    budget.spendText(text.size());
+    return std::make_unique<TXSDateTime>(text);
+  }
   std::unique_ptr<TRemotable> copy = type.create();
   auto& source =
       const_cast<TRemotable&>(object);  // property access is not const; nothing is changed

@@ -1,5 +1,5 @@
 // Generic work on value slots (see TypeInfo.h) beyond what the type
-// descriptions carry: a limit on the values an answer makes, moving values out
+// descriptions carry: a limit on what an answer builds, moving values out
 // of temporary slots, and deep copies of records.
 #pragma once
 
@@ -8,18 +8,40 @@
 
 #include "api/soap/Remotable.h"
 #include "api/soap/TypeInfo.h"
+#include "api/soap/Variant.h"
 
 namespace pelvane {
 
-// Counts the values that an answer produces, shared references included, and
-// fails past a limit: a record referred to twice by each of a chain of records
-// must not make the reader's work grow exponentially.
+// Bounds what an answer builds, in bytes: each value and each text, shared
+// references included, is charged before it is made. A holder of a shared
+// record or string gets its own copy, so a small answer whose items all refer
+// to one long text, or a chain of records each referring to the next one
+// twice, would otherwise build gigabytes or take exponential time.
 class ValueBudget {
  public:
-  explicit ValueBudget(std::size_t limit) : left_(limit) {}
-  void spend(std::size_t n = 1);
+  // What any value costs besides its text: about the size of a slot.
+  static constexpr std::size_t kBytesPerValue = 16;
+  // Room for small answers that share records a lot.
+  static constexpr std::size_t kAllowance = std::size_t(1) << 20;
+  // Never more than this, however large the answer.
+  static constexpr std::size_t kCeiling = std::size_t(2) << 30;
+
+  // For an answer of `documentBytes`: eight times its size plus the allowance.
+  static ValueBudget forDocument(std::size_t documentBytes);
+  explicit ValueBudget(std::size_t bytes) : limit_(bytes), left_(bytes) {}
+
+  // Records, list elements and simple values.
+  void spend(std::size_t values = 1);
+  // A text of `length` characters, kept as UTF-16: a UTF-8 text's byte count
+  // is never below its UTF-16 length, so it may be passed instead.
+  void spendText(std::size_t length);
+  // What a copy of `value` holds besides the variant itself.
+  void spendCopyOf(const Variant& value);
 
  private:
+  void charge(std::size_t count, std::size_t bytesEach);
+
+  std::size_t limit_;
   std::size_t left_;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/support/CliProcess.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,8 +61,10 @@ CliRun runProgram(const std::string& binary, const std::vector<std::string>& arg
   if (spawned != 0) throw std::runtime_error("cannot start " + binary);
 
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   CliRun run;
+  run.peakRssKiB = usage.ru_maxrss;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = out.read();
   run.err = err.read();

@@ -30,6 +30,8 @@ struct CliRun {
   int exitCode = -1;
   std::string out;
   std::string err;
+  // The most memory the program held at once (its peak resident set).
+  long peakRssKiB = 0;
 };
 
 // Runs `binary` with `args`, `input` being all there is on its standard input.

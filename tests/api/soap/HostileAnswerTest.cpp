@@ -4,22 +4,29 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "api/UIPSModuleLoader.h"
 #include "api/UIPSObjectManager.h"
 #include "api/UIPSVariableManager.h"
 #include "api/soap/Errors.h"
 #include "tests/api/soap/AnswerTestSupport.h"
+#include "tests/support/AmplifyingAnswers.h"
 
 namespace pelvane {
 namespace {
 
 using test::answerFile;
+using test::answerOf;
 using test::decode;
 using test::envelope;
 using test::errorOf;
 
 constexpr const char* kNoDtd = "Ungültige SOAP-Antwort: DTD nicht erlaubt";
 constexpr const char* kTooDeep = "Ungültige SOAP-Antwort: Verschachtelung zu tief";
+constexpr const char* kTooMany = "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   text.replace(text.find(from), from.size(), to);
@@ -129,11 +136,52 @@ TEST(HostileAnswers, SharedRecordsAreCopiedPerHolder) {
 }
 
 TEST(HostileAnswers, DoublingChainFailsInsteadOfGrowingExponentially) {
-  EXPECT_EQ(errorOf<ESOAPDomConvertError>([] {
-              decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable",
-                                                    doublingChain(60));
-            }),
-            "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise");
+  EXPECT_TRUE(errorOf<ESOAPDomConvertError>([] {
+                decode<std::unique_ptr<TIPSVariable>>("IIPSVariableManager", "GetVariable",
+                                                      doublingChain(60));
+              }).starts_with(kTooMany));
+}
+
+// Each answer shape once small, where every holder gets the whole shared
+// value, and once at a size where the copies would come to gigabytes.
+TEST(HostileAnswers, SharedValuesAreCopiedOnlyWithinTheAnswersBudget) {
+  const auto objects = [](const std::string& answer) {
+    return decode<TIPSObjects>("IIPSObjectManager", "GetObjects", answer);
+  };
+  const auto strings = [](const std::string& answer) {
+    return decode<TStringArray>("IIPSModuleLoader", "GetLibraryList", answer);
+  };
+
+  const TIPSObjects records = objects(test::SharedRecordAnswer(10, 1000));
+  ASSERT_EQ(records.size(), 10u);
+  for (const auto& r : records) EXPECT_EQ(r->ObjectName, std::u16string(1000, u'n'));
+  const TStringArray texts = strings(test::SharedStringAnswer(10, 1000));
+  EXPECT_EQ(texts, TStringArray({10, std::u16string(1000, u's')}));
+  const TIPSObjects twoLevels = objects(test::SharedRecordOfSharedTextsAnswer(10, 1000));
+  ASSERT_EQ(twoLevels.size(), 10u);
+  EXPECT_EQ(twoLevels.back()->ObjectSummary, std::u16string(1000, u't'));
+
+  const std::vector<std::pair<std::string, std::function<void()>>> hostile = {
+      {"records", [&] { objects(test::SharedRecordAnswer(5000, 65536)); }},
+      {"strings", [&] { strings(test::SharedStringAnswer(10000, 100000)); }},
+      {"two levels", [&] { objects(test::SharedRecordOfSharedTextsAnswer(70000, 65536)); }},
+  };
+  for (const auto& [name, read] : hostile) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(
+        errorOf<ESOAPDomConvertError>(read).starts_with(std::string(kTooMany) + " (mehr als "));
+  }
+}
+
+// Without references nothing is copied: a long text costs its length and
+// fits whatever its size.
+TEST(HostileAnswers, LongTextsWithoutReferencesFitTheBudget) {
+  const std::string name(8 << 20, 'x');
+  EXPECT_EQ(
+      decode<std::u16string>("IIPSObjectManager", "GetName",
+                             answerOf("<return xsi:type=\"xsd:string\">" + name + "</return>"))
+          .size(),
+      name.size());
 }
 
 TEST(HostileAnswers, LongReferenceChainDoesNotExhaustTheStack) {
