@@ -9,7 +9,7 @@
 
 namespace pelvane::sim {
 
-RequestReader::RequestReader(std::string_view text) {
+RequestReader::RequestReader(std::string_view text) : values_(ids_, text.size()) {
   constexpr std::string_view kMalformed = "The request is not well-formed XML: ";
   try {
     // The parser would turn these into replacement characters.

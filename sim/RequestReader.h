@@ -41,7 +41,7 @@ class RequestReader {
   QName operation_;
   std::optional<int32_t> instanceHeader_;
   ValueReader::IdMap ids_;
-  ValueReader values_{ids_};
+  ValueReader values_;
 };
 
 }  // namespace pelvane::sim

@@ -19,9 +19,15 @@ namespace {
 
 // Deep enough for any value of the server API, shallow enough for the stack.
 constexpr std::size_t kMaxNesting = 64;
-// References may share one element between many places; this bounds what a
-// small request can expand to.
-constexpr std::size_t kMaxValues = std::size_t(1) << 20;
+// What a request may build: a few times its own size (text decodes to at
+// most two bytes per byte, and a slot takes a few dozen bytes where its
+// element takes a dozen), an allowance so that small requests never meet the
+// limit, and a ceiling whatever the size.
+constexpr std::size_t kBudgetPerRequestByte = 8;
+constexpr std::size_t kBudgetAllowance = std::size_t(1) << 20;
+constexpr std::size_t kBudgetCeiling = std::size_t(256) << 20;
+// What one value costs besides its text: its slot and the bookkeeping.
+constexpr std::size_t kValueBytes = 64;
 
 std::string inQuotes(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -45,6 +51,23 @@ void store(void* slot, int64_t value) {
 }
 
 }  // namespace
+
+std::size_t ValueReader::budgetFor(std::size_t documentBytes) {
+  const std::size_t room = (kBudgetCeiling - kBudgetAllowance) / kBudgetPerRequestByte;
+  return documentBytes >= room ? kBudgetCeiling
+                               : documentBytes * kBudgetPerRequestByte + kBudgetAllowance;
+}
+
+ValueReader::ValueReader(const IdMap& ids, std::size_t documentBytes)
+    : ids_(ids), budget_(budgetFor(documentBytes)), left_(budget_) {}
+
+void ValueReader::spend(std::size_t bytes, const Place& place) {
+  if (bytes > left_)
+    throw SoapFault::client(place.describe() + ": the request builds more than " +
+                            std::to_string(budget_) +
+                            " bytes of values, the most a request of its size may build");
+  left_ -= bytes;
+}
 
 std::string Place::describe() const {
   std::string text = std::string(kind) + " ";
@@ -98,10 +121,14 @@ void ValueReader::checkType(pugi::xml_node node, const TypeInfo& type, const Pla
 }
 
 void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place) {
+  spend(kValueBytes, place);
+  readValue(node, type, slot, place);
+}
+
+void ValueReader::readValue(pugi::xml_node node, const TypeInfo& type, void* slot,
+                            const Place& place) {
   if (open_.size() >= kMaxNesting)
     throw SoapFault::client(place.describe() + " is nested too deeply");
-  if (++values_ > kMaxValues)
-    throw SoapFault::client(place.describe() + ": the request expands to too many values");
   node = resolve(node, place);
   if (std::find(open_.begin(), open_.end(), node) != open_.end())
     throw SoapFault::client(place.describe() + " refers back to a value that holds it");
@@ -120,7 +147,9 @@ void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, co
     case Kind::DateTime: {
       checkType(node, type, place);
       if (isNil(node)) return type.setObject(slot, nullptr);
-      const std::string text(trim(simpleText(node, place)));
+      const std::string_view trimmed = trim(simpleText(node, place));
+      spend(trimmed.size(), place);
+      const std::string text(trimmed);
       if (!parseDateTime(text))
         throw SoapFault::client(place.describe() + ": " + inQuotes(text) + " is no xsd:dateTime");
       return type.setObject(slot, std::make_unique<TXSDateTime>(text));
@@ -163,6 +192,7 @@ void ValueReader::readSimple(pugi::xml_node node, const TypeInfo& type, void* sl
       }
       throw invalid();
     case Kind::String:
+      spend(text.size() * sizeof(char16_t), place);
       *static_cast<std::u16string*>(slot) = fromUtf8(text);
       return;
     case Kind::Enum: {
@@ -187,6 +217,11 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
     const QName actual = resolveValue(node, attr.value());
     if (const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local)) cls = t;
   }
+  // The record's slots are paid for as it is made, its properties' text as
+  // they are read.
+  std::size_t slots = 0;
+  forEachProperty(*cls, [&](const DeclaredProperty&) { ++slots; });
+  spend(slots * kValueBytes, place);
   std::unique_ptr<TRemotable> record = cls->create();
 
   std::vector<pugi::xml_node> children;
@@ -202,7 +237,7 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
     // record already holds.
     if (k == children.size()) return;
     used[k] = true;
-    read(children[k], property.type(), property.slot(*record), here);
+    readValue(children[k], property.type(), property.slot(*record), here);
   });
   // With omission allowed, a misspelt or repeated property would otherwise
   // vanish without a word.
@@ -246,9 +281,10 @@ void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot
                               " items and holds " + std::to_string(items.size()));
   }
 
+  spend(items.size() * kValueBytes, place);
   type.resize(slot, items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    read(items[i], *type.element, type.at(slot, i), Place{&place, "item", {}, i + 1});
+    readValue(items[i], *type.element, type.at(slot, i), Place{&place, "item", {}, i + 1});
 }
 
 void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& place) {
@@ -257,12 +293,13 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
     out = Variant();
     return;
   }
-  std::vector<Variant> elements;
-  for (pugi::xml_node child : node.children()) {
-    if (child.type() != pugi::node_element) continue;
-    elements.emplace_back();
-    read(child, typeOf<Variant>(), &elements.back(), Place{&place, "item", {}, elements.size()});
-  }
+  std::vector<pugi::xml_node> children;
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element) children.push_back(child);
+  spend(children.size() * kValueBytes, place);
+  std::vector<Variant> elements(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i)
+    readValue(children[i], typeOf<Variant>(), &elements[i], Place{&place, "item", {}, i + 1});
   if (!elements.empty() || node.attribute("VarArrayType")) {
     out = Variant::array(std::move(elements));
     return;
@@ -278,6 +315,7 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
                              xmlType.local);
   };
   if (!kind || kind->type == Variant::Type::String) {
+    spend(text.size() * sizeof(char16_t), place);
     out = Variant::string(fromUtf8(text));
   } else if (kind->isInteger()) {
     const auto v = parseInteger(text, kind->min, kind->max);
@@ -296,6 +334,7 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
     if (!v) throw invalid();
     out = Variant::date(*v);
   } else {
+    spend(text.size(), place);
     auto v = decodeBase64(text);
     if (!v) throw invalid();
     out = Variant::bytes(std::move(*v));

@@ -5,6 +5,11 @@
 // but is strict on purpose: a value that the client wrote wrongly (unknown
 // property, wrong xsi:type, bad number, array count that does not match)
 // ends the call with a fault naming the place.
+//
+// What a request builds is bounded by its size: references let a small
+// request name one long string or record from many places, and every holder
+// gets its own copy. The budget, counted before each copy, is what keeps that
+// small.
 #pragma once
 
 #include <pugixml.hpp>
@@ -34,14 +39,22 @@ class ValueReader {
  public:
   using IdMap = std::unordered_map<std::string_view, pugi::xml_node>;
 
-  // `ids`: the elements of the document that carry an "id", by that id.
-  explicit ValueReader(const IdMap& ids) : ids_(ids) {}
+  // `ids`: the elements of the document that carry an "id", by that id;
+  // `documentBytes`: the size of the request text, which sets the budget.
+  ValueReader(const IdMap& ids, std::size_t documentBytes);
 
   void read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
+
+  // The bytes of values a request of `documentBytes` may build.
+  static std::size_t budgetFor(std::size_t documentBytes);
 
  private:
   // Whether an xsi:type (or an arrayType's item type) names `type`.
   static bool accepts(const TypeInfo& type, const QName& actual);
+  // Takes `bytes` from the budget; a client fault at `place` when too few are left.
+  void spend(std::size_t bytes, const Place& place);
+  // read() for a value whose slot was paid for already.
+  void readValue(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
   pugi::xml_node resolve(pugi::xml_node node, const Place& place) const;
   void checkType(pugi::xml_node node, const TypeInfo& type, const Place& place) const;
   void readSimple(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
@@ -54,7 +67,8 @@ class ValueReader {
   // them is caught instead of recursing for ever, and their number is the
   // depth.
   std::vector<pugi::xml_node> open_;
-  std::size_t values_ = 0;
+  const std::size_t budget_;
+  std::size_t left_;
 };
 
 }  // namespace pelvane::sim

@@ -4,6 +4,9 @@
 // the client's mistake instead of a quietly wrong answer.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "api/json/JsonValues.h"
 #include "sim/Dispatcher.h"
 #include "sim/RequestReader.h"
@@ -409,7 +412,7 @@ TEST(SimRequestReading, RunawayReferencesAreFaults) {
   } cases[] = {
       {R"(<v id="0"><a href="#1"/></v><v id="1"><b href="#0"/></v>)",
        "item 1 of item 1 of parameter 'TriggerValue' refers back to a value that holds it"},
-      {levels, ": the request expands to too many values"},
+      {levels, ", the most a request of its size may build"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -423,6 +426,81 @@ TEST(SimRequestReading, RunawayReferencesAreFaults) {
     EXPECT_TRUE(faultString(o).ends_with(c.fault)) << faultString(o);
     EXPECT_NE(faultString(o).find("parameter 'TriggerValue'"), std::string::npos);
   }
+}
+
+// One value referred to from many places is copied for each holder, so what
+// a request builds is counted per holder and bounded by the request's size:
+// a long shared value is refused before the copies add up, a short one read.
+TEST(SimRequestReading, SharedValuesAreCountedForEveryHolder) {
+  constexpr std::size_t kHolders = 3000;
+  auto holders = [](std::string_view element) {
+    std::string out;
+    for (std::size_t i = 0; i < kHolders; ++i)
+      out += "<" + std::string(element) + R"( href="#s"/>)";
+    return out;
+  };
+  const std::string count = "[" + std::to_string(kHolders) + "]";
+  struct Shape {
+    std::string service, operation, parameter;
+    std::function<std::string(const std::string& shared)> request;
+  };
+  const Shape shapes[] = {
+      {"IIPSModuleLoader", "GetModules", "ModuleIDs",
+       [&](const std::string& shared) {
+         return R"(<NS1:GetModules xmlns:NS1="urn:UIPSTypes-IIPSModuleLoader">)"
+                R"(<ModuleIDs xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="xsd:string)" +
+                count + "\">" + holders("item") + R"(</ModuleIDs></NS1:GetModules>)" +
+                R"(<s id="s" xsi:type="xsd:string">)" + shared + "</s>";
+       }},
+      {"IIPSVariableManager", "SetVariableProfileAssociations", "Associations",
+       [&](const std::string& shared) {
+         return R"(<NS1:SetVariableProfileAssociations xmlns:NS1="urn:UIPSTypes-IIPSVariableManager">)"
+                R"(<VarProfileName>p</VarProfileName><Associations xmlns:NS2="urn:UIPSTypes" )"
+                R"(SOAP-ENC:arrayType="NS2:TIPSValueAssociation)" +
+                count + "\">" + holders("item") +
+                R"(</Associations></NS1:SetVariableProfileAssociations>)"
+                R"(<s id="s"><Value>1</Value><Name>)" +
+                shared + "</Name><Icon/></s>";
+       }},
+      {"IIPSEventManager", "SetEventTriggerValue", "TriggerValue",
+       [&](const std::string& shared) {
+         return R"(<NS1:SetEventTriggerValue xmlns:NS1="urn:UIPSTypes-IIPSEventManager">)"
+                R"(<EventID>1</EventID><TriggerValue VarArrayType="8204">)" +
+                holders("V") + R"(</TriggerValue></NS1:SetEventTriggerValue>)" +
+                R"(<s id="s" xsi:type="xsd:string">)" + shared + "</s>";
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    for (const auto& [length, refused] : {std::pair(100, false), std::pair(100000, true)}) {
+      SCOPED_TRACE(shape.operation + " sharing " + std::to_string(length) + " bytes");
+      const std::string text = envelope(shape.request(std::string(length, 'x')));
+      const Outcome o = post(shape.service, shape.operation, text);
+      if (!refused) {
+        EXPECT_EQ(o.status, 200) << faultString(o);
+        continue;
+      }
+      EXPECT_EQ(o.status, 500);
+      EXPECT_NE(o.body.find("<faultcode>SOAP-ENV:Client</faultcode>"), std::string::npos);
+      const std::string fault = faultString(o);
+      EXPECT_NE(fault.find("item "), std::string::npos) << fault;
+      EXPECT_NE(
+          fault.find("of parameter '" + shape.parameter + "': the request builds more than " +
+                     std::to_string(ValueReader::budgetFor(text.size())) + " bytes of values"),
+          std::string::npos)
+          << fault;
+    }
+  }
+}
+
+// The budget grows with the request up to a ceiling.
+TEST(SimRequestReading, BudgetFollowsTheRequestSizeUpToACeiling) {
+  const std::size_t small = ValueReader::budgetFor(0);
+  EXPECT_GT(small, 0u);
+  EXPECT_EQ(ValueReader::budgetFor(1000), small + 8000);
+  const std::size_t ceiling = ValueReader::budgetFor(std::size_t(1) << 40);
+  EXPECT_EQ(ValueReader::budgetFor(std::numeric_limits<std::size_t>::max()), ceiling);
+  EXPECT_LT(ValueReader::budgetFor(std::size_t(16) << 20), ceiling);
+  EXPECT_EQ(ValueReader::budgetFor(std::size_t(64) << 20), ceiling);
 }
 
 TEST(SimRequestReading, UnknownHeadersThatMustBeUnderstoodAreFaults) {
