@@ -1,6 +1,7 @@
 // The answer decoder against any bytes a server may send. The first byte picks
-// the operation, so that one corpus covers records, lists, variants and
-// in-out parameters.
+// the operation ('0' the first, as the seeds write it), so that one corpus
+// covers records, lists of records and of strings, variants, unsigned results
+// and in-out parameters.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,17 +22,18 @@ struct Operation {
 };
 
 constexpr Operation kOperations[] = {
-    {"IIPSObjectManager", "GetObjects"},     {"IIPSQuillfern", "GetSettings"},
-    {"IIPSQuillfern", "GetClients"},         {"IIPSVariableManager", "GetVariable"},
-    {"IIPSVariableManager", "GetVariables"}, {"IIPSEventManager", "GetEvent"},
-    {"IIPSScriptEngine", "ExecuteScriptEx"},
+    {"IIPSObjectManager", "GetObjects"},      {"IIPSQuillfern", "GetSettings"},
+    {"IIPSQuillfern", "GetClients"},          {"IIPSVariableManager", "GetVariable"},
+    {"IIPSVariableManager", "GetVariables"},  {"IIPSEventManager", "GetEvent"},
+    {"IIPSScriptEngine", "ExecuteScriptEx"},  {"IIPSModuleLoader", "GetLibraryList"},
+    {"IIPSSimpleKernel", "GetKernelVersion"},
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const Operation& pick = kOperations[data[0] % std::size(kOperations)];
+  const Operation& pick = kOperations[uint8_t(data[0] - '0') % std::size(kOperations)];
   const ServiceRegistration* service = Registry::instance().serviceByName(pick.service);
   const OperationInfo* op = service ? service->service->findOperation(pick.name) : nullptr;
   if (!op) __builtin_trap();  // the table names operations that exist

@@ -3,7 +3,8 @@
 # ASan and UBSan in build-fuzz/.
 #   scripts/fuzz.sh TARGET [MINUTES]   one target for a while (default 10 minutes)
 #   scripts/fuzz.sh --regression       every target over its corpus plus a fixed
-#                                      number of new inputs (what CI runs)
+#                                      number of new inputs, then the XML readers
+#                                      once more with long inputs (what CI runs)
 # New inputs go to build-fuzz/corpus/TARGET (the seeds in fuzz/corpus stay as
 # they are), crashes to build-fuzz/crashes/TARGET/.
 set -euo pipefail
@@ -17,24 +18,34 @@ declare -A dictionary=(
 
 bash scripts/setup.sh fuzz "${targets[@]}"
 
-# fuzz TARGET LIBFUZZER-OPTIONS...
+# fuzz TARGET CORPUS LIBFUZZER-OPTIONS... [SEED-DIRS...]
+# New inputs go to build-fuzz/CORPUS/TARGET.
 fuzz() {
-  local target=$1
-  shift
-  mkdir -p "build-fuzz/corpus/$target" "build-fuzz/crashes/$target"
+  local target=$1 corpus=build-fuzz/$2/$1
+  shift 2
+  mkdir -p "$corpus" "build-fuzz/crashes/$target"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "build-fuzz/fuzz/$target" -dict="fuzz/dict/${dictionary[$target]}.dict" \
     -artifact_prefix="build-fuzz/crashes/$target/" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$@" "build-fuzz/corpus/$target" "fuzz/corpus/$target"
+    -print_final_stats=1 "$corpus" "$@" "fuzz/corpus/$target"
 }
 
 if [[ ${1:-} == --regression ]]; then
   for target in "${targets[@]}"; do
     echo "== $target"
-    fuzz "$target" -runs=20000 -seed=1
+    fuzz "$target" corpus -runs=20000 -seed=1
+  done
+  # Answers and requests of up to 300 KB whose items share values by
+  # reference: a reader that copied them without a budget would build
+  # gigabytes, far past the memory limit of this pass.
+  for target in ReadAnswerFuzz RequestReaderFuzz; do
+    echo "== $target, long inputs"
+    python3 fuzz/grow_seeds.py "fuzz/corpus/$target" "build-fuzz/seeds-long/$target"
+    fuzz "$target" corpus-long -runs=2000 -seed=1 -max_len=307200 -rss_limit_mb=768 \
+      -malloc_limit_mb=256 "build-fuzz/seeds-long/$target"
   done
 else
   target=${1:?usage: scripts/fuzz.sh TARGET [MINUTES] | --regression}
   [[ -v dictionary[$target] ]] || { echo "unknown target $target (${targets[*]})" >&2; exit 2; }
-  fuzz "$target" -max_total_time=$((${2:-10} * 60))
+  fuzz "$target" corpus -max_total_time=$((${2:-10} * 60))
 fi
