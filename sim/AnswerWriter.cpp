@@ -90,8 +90,13 @@ std::string simpleText(const TypeInfo& type, const void* slot) {
 
 }  // namespace
 
-AnswerWriter::AnswerWriter(std::string_view serviceNamespace, std::string_view operation)
-    : operationNamespace_(serviceNamespace), operation_(operation) {}
+AnswerWriter::AnswerWriter(std::string_view serviceNamespace, std::string_view operation,
+                           std::size_t limit)
+    : operationNamespace_(serviceNamespace), operation_(operation), size_(limit) {}
+
+void AnswerWriter::checkSize() const {
+  size_.check(content_.size() + multiRefs_.size());
+}
 
 const std::string& AnswerWriter::prefixOf(std::string_view ns) {
   static const std::string xsd = "xsd", enc = "SOAP-ENC";
@@ -114,6 +119,7 @@ const std::string& AnswerWriter::typeName(const TypeInfo& type) {
 
 void AnswerWriter::add(std::string_view name, const TypeInfo& type, const void* slot) {
   value(content_, 3, name, type, slot, Context::Element);
+  checkSize();
   writePending();
 }
 
@@ -170,6 +176,7 @@ void AnswerWriter::writePending() {
     });
     out += "    </" + r.element + ">";
     out += kEol;
+    checkSize();
   }
 }
 
@@ -204,6 +211,7 @@ void AnswerWriter::list(std::string& out, int depth, std::string_view name, cons
       default:  // simple items carry their text only
         simpleElement(out, depth + 1, "item", {}, simpleText(element, item));
     }
+    checkSize();
   }
   indent(out, depth);
   out += "</";
@@ -222,7 +230,10 @@ void AnswerWriter::variant(std::string& out, int depth, std::string_view name, c
     out += kVariantArrayCode;
     out += "\">";
     out += kEol;
-    for (const Variant& element : v.asArray()) variant(out, depth + 1, "V", element);
+    for (const Variant& element : v.asArray()) {
+      variant(out, depth + 1, "V", element);
+      checkSize();
+    }
     indent(out, depth);
     out += "</";
     out += name;

@@ -2,7 +2,8 @@
 // declarations on the envelope, "NS1:<Op>Response" in the service namespace,
 // the result as "return", records as multi-reference elements of the body,
 // lists as SOAP arrays with "item" children, generated NSn prefixes for the
-// type namespaces. Lines end in CR LF and nest by two spaces.
+// type namespaces. Lines end in CR LF and nest by two spaces. Counts the text
+// as it writes and stops with a server fault once it passes the size limit.
 #pragma once
 
 #include <deque>
@@ -14,13 +15,15 @@
 #include "api/soap/Remotable.h"
 #include "api/soap/TypeInfo.h"
 #include "api/soap/Variant.h"
+#include "sim/AnswerSize.h"
 #include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 
 class AnswerWriter {
  public:
-  AnswerWriter(std::string_view serviceNamespace, std::string_view operation);
+  AnswerWriter(std::string_view serviceNamespace, std::string_view operation,
+               std::size_t limit = kMaxAnswerBytes);
 
   // One child of the answer element: the result (named "return") or an
   // in-out parameter (under its declared name).
@@ -47,6 +50,8 @@ class AnswerWriter {
   void variant(std::string& out, int depth, std::string_view name, const Variant& v);
   // Writes the elements of the records referred to so far.
   void writePending();
+  // A server fault once the text written passes the limit.
+  void checkSize() const;
 
   std::string operationNamespace_;
   std::string operation_;
@@ -60,6 +65,7 @@ class AnswerWriter {
   std::string content_;  // the children of the answer element
   std::deque<Pending> pending_;
   std::string multiRefs_;  // the record elements after it
+  AnswerSize size_;
   // Namespaces declared on the body, with their prefixes, in order of need.
   std::vector<std::pair<std::string, std::string>> bodyPrefixes_;
   std::unordered_map<const TypeInfo*, std::string> typeNames_;

@@ -1,6 +1,7 @@
 // IIPSObjectManager on the object tree.
 #include "api/SessionMessages.h"
 #include "api/soap/Text.h"
+#include "sim/AnswerSize.h"
 #include "sim/Behaviour.h"
 #include "sim/SoapFault.h"
 
@@ -99,6 +100,10 @@ const BehaviourEntry kObjectManagerEntries[] = {
        const TIPSIDs& wanted = c.in<TIPSIDs>("IDs");
        const std::vector<uint16_t> ids =
            wanted.empty() ? c.tree().ids() : std::vector<uint16_t>(wanted.begin(), wanted.end());
+       // One ID may be asked for many times, each time a copy of its record:
+       // the answer is measured one record at a time before any is kept.
+       AnswerSize size;
+       for (uint16_t i : ids) size.add(leastAnswerText(*c.tree().record(i)));
        auto& out = c.out<TIPSObjects>();
        out.reserve(ids.size());
        for (uint16_t i : ids) out.push_back(c.tree().record(i));
@@ -126,8 +131,11 @@ const BehaviourEntry kObjectManagerEntries[] = {
      [](Call& c) { c.out<std::u16string>() = fromUtf8(c.tree().location(id(c))); }},
     {"IIPSObjectManager", "GetLocations",
      [](Call& c) {
-       for (uint16_t i : c.in<TIPSIDs>("IDs"))
-         c.out<TStringArray>().push_back(fromUtf8(c.tree().location(i)));
+       // Measured before any is kept, as for GetObjects.
+       const TIPSIDs& ids = c.in<TIPSIDs>("IDs");
+       AnswerSize size;
+       for (uint16_t i : ids) size.add(c.tree().location(i).size());
+       for (uint16_t i : ids) c.out<TStringArray>().push_back(fromUtf8(c.tree().location(i)));
      }},
 };
 

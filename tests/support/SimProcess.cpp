@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -75,6 +76,23 @@ SimProcess::~SimProcess() {
 
 std::string SimProcess::url(const std::string& service) const {
   return "http://" + host_ + ":" + std::to_string(port_) + "/soap/" + service;
+}
+
+long SimProcess::statusKiB(std::string_view field) const {
+  const std::string file = "/proc/" + std::to_string(pid_) + "/status";
+  std::ifstream status(file);
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+      return std::stol(line.substr(field.size() + 1));
+  throw std::runtime_error("no " + std::string(field) + " in " + file);
+}
+
+long SimProcess::peakRssKiB() const {
+  return statusKiB("VmHWM");
+}
+
+long SimProcess::rssKiB() const {
+  return statusKiB("VmRSS");
 }
 
 void SimProcess::readOutput(int fd) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,12 @@ class SimProcess {
   std::string url(const std::string& service) const;
   pid_t pid() const { return pid_; }
 
+  // The most memory the process has held resident so far, and what it holds
+  // now, in KiB (VmHWM and VmRSS of /proc/<pid>/status). Fail with
+  // std::runtime_error when they cannot be read, e.g. after it ended.
+  long peakRssKiB() const;
+  long rssKiB() const;
+
   // Every line the process printed so far (stdout and stderr), in order.
   std::vector<std::string> lines() const;
   // Waits until a printed line satisfies `match` and returns it; empty after
@@ -57,6 +64,7 @@ class SimProcess {
 
  private:
   void readOutput(int fd);
+  long statusKiB(std::string_view field) const;
 
   std::string host_ = "127.0.0.1";
   int port_ = 0;

@@ -1,0 +1,157 @@
+// Small requests that would make the stand-in build something huge: each is
+// answered with a fault (or its excess dropped), the process stays small, and
+// the next ordinary call is served. The inputs are made here, not stored.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "api/SessionMessages.h"
+#include "sim/AnswerSize.h"
+#include "sim/MessageSessions.h"
+#include "tests/sim/SoapCall.h"
+#include "tests/support/SimProcess.h"
+
+using namespace pelvane::test;
+
+namespace {
+
+// Far below what the copies would take without the limits (each input below
+// would need well over 500 MB), far above the stand-in's own size.
+constexpr long kMaxPeakKiB = 300 * 1024;
+
+std::string operation(std::string_view name, std::string_view ns, std::string_view params) {
+  return "<NS1:" + std::string(name) + " xmlns:NS1=\"" + std::string(ns) + "\">" +
+         std::string(params) + "</NS1:" + std::string(name) + ">";
+}
+
+class HostileInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Under ASan freed memory is held back (up to 256 MB) before reuse; the
+    // bound here is on what the stand-in keeps, so its quarantine is small.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(given ? given : "") + ":quarantine_size_mb=16";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+  }
+
+  // The stand-in stayed small and still answers an ordinary call.
+  static void expectSmallAndServing(const SimProcess& sim, SoapClient& client) {
+    const long peak = sim.peakRssKiB(), now = sim.rssKiB();
+    RecordProperty("peakRssKiB", std::to_string(peak));
+    RecordProperty("rssKiB", std::to_string(now));
+    EXPECT_LT(peak, kMaxPeakKiB);
+    EXPECT_LT(now, kMaxPeakKiB);
+    const Answer version =
+        client.call("IIPSSimpleKernel", "GetKernelVersion",
+                    "<NS1:GetKernelVersion xmlns:NS1=\"urn:UIPSTypes-IIPSSimpleKernel\"/>");
+    EXPECT_EQ(version.status, 200) << version.text;
+    EXPECT_STREQ(version.value().text().get(), "410");
+  }
+};
+
+TEST_F(HostileInput, ManyReferencesToOneLongStringAreAClientFault) {
+  SimProcess sim;
+  SoapClient client(sim);
+  // 3,000 items referring to one 100 KB string: some 170 KB of request for
+  // 600 MB of copies.
+  constexpr std::size_t kItems = 3000;
+  std::string items;
+  for (std::size_t i = 0; i < kItems; ++i) items += R"(<item href="#s"/>)";
+  const std::string request =
+      envelope(operation("GetModules", "urn:UIPSTypes-IIPSModuleLoader",
+                         R"(<ModuleIDs xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="xsd:string[)" +
+                             std::to_string(kItems) + "]\">" + items + "</ModuleIDs>") +
+               R"(<s id="s" xsi:type="xsd:string">)" + std::string(100000, 's') + "</s>");
+  const Answer a = client.post("IIPSModuleLoader", "GetModules", request);
+  EXPECT_EQ(a.status, 500);
+  EXPECT_EQ(a.faultCode(), "SOAP-ENV:Client");
+  EXPECT_NE(a.faultString().find("of parameter 'ModuleIDs': the request builds more than"),
+            std::string::npos)
+      << a.faultString();
+  expectSmallAndServing(sim, client);
+}
+
+TEST_F(HostileInput, OneLongRecordAskedForOverAndOverIsAServerFault) {
+  SimProcess sim({"--objects", "65535"});
+  SoapClient client(sim);
+  constexpr const char* kObjects = "urn:UIPSTypes-IIPSObjectManager";
+  const Answer named = client.call(
+      "IIPSObjectManager", "SetName",
+      operation("SetName", kObjects,
+                R"(<ID xsi:type="xsd:unsignedShort">12</ID><Name xsi:type="xsd:string">)" +
+                    std::string(131072, 'n') + "</Name>"));
+  ASSERT_EQ(named.status, 200) << named.faultString();
+
+  // 65,535 times the object with the 128 KiB name: 8 GB of answer.
+  auto askFor = [&](std::string_view operationName, std::string_view id) {
+    std::string items;
+    for (int i = 0; i < 65535; ++i) items += "<item>" + std::string(id) + "</item>";
+    return client.call(
+        "IIPSObjectManager", operationName,
+        operation(
+            operationName, kObjects,
+            R"(<IDs xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="xsd:unsignedShort[65535]">)" +
+                items + "</IDs>"));
+  };
+  const std::string tooLarge = "The answer would be larger than " +
+                               std::to_string(pelvane::sim::kMaxAnswerBytes) +
+                               " bytes, the most this server sends";
+  for (std::string_view name : {"GetObjects", "GetLocations"}) {
+    SCOPED_TRACE(name);
+    const Answer a = askFor(name, "12");
+    EXPECT_EQ(a.status, 500);
+    EXPECT_EQ(a.faultCode(), "SOAP-ENV:Server");
+    EXPECT_EQ(a.faultString(), tooLarge);
+    expectSmallAndServing(sim, client);
+  }
+  // The same number of short records is answered.
+  const Answer small = askFor("GetObjects", "30001");
+  ASSERT_EQ(small.status, 200) << small.faultString();
+  EXPECT_EQ(small.items(small.value()).size(), 65535u);
+}
+
+TEST_F(HostileInput, ManySessionsAndOneLargeWriteStaySmall) {
+  SimProcess sim;
+  SoapClient client(sim);
+  constexpr const char* kServer = "urn:UIPSTypes-IIPSSOAPServer";
+  std::vector<std::string> sessions;
+  std::size_t refused = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const Answer a =
+        client.call("IIPSSOAPServer", "StartSession",
+                    operation("StartSession", kServer, "<FilterType>ftExcludeFilter</FilterType>"));
+    if (a.status == 200) {
+      sessions.emplace_back(a.value().text().get());
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(a.faultCode(), "SOAP-ENV:Server");
+    EXPECT_EQ(a.faultString(), "Too many message sessions: at most " +
+                                   std::to_string(pelvane::sim::kDefaultMaxSessions) +
+                                   " at a time, and one that is not polled ends by itself");
+  }
+  EXPECT_EQ(sessions.size(), pelvane::sim::kDefaultMaxSessions);
+  EXPECT_EQ(refused, 1000 - pelvane::sim::kDefaultMaxSessions);
+
+  // One 1 MB write, queued for every session.
+  const Answer written =
+      client.call("IIPSVariableManager", "WriteVariableString",
+                  operation("WriteVariableString", "urn:UIPSTypes-IIPSVariableManager",
+                            R"(<VariableID xsi:type="xsd:unsignedShort">40002</VariableID>)"
+                            R"(<VarValue xsi:type="xsd:string">)" +
+                                std::string(1 << 20, 'w') + "</VarValue>"));
+  ASSERT_EQ(written.status, 200) << written.faultString();
+  expectSmallAndServing(sim, client);
+
+  const Answer polled = client.call(
+      "IIPSSOAPServer", "GetSessionMessages",
+      operation("GetSessionMessages", kServer,
+                "<SessionID xsi:type=\"xsd:string\">" + sessions.back() + "</SessionID>"));
+  ASSERT_EQ(polled.status, 200) << polled.faultString();
+  const auto messages = polled.items(polled.value());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(std::string(property(polled, messages[0], "Data").text().get()).size(), std::size_t(1)
+                                                                                        << 20);
+}
+
+}  // namespace
