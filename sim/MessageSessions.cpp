@@ -34,6 +34,22 @@ bool matches(int32_t wanted, int32_t actual) {
   return wanted == kFilterAny || wanted == actual;
 }
 
+std::size_t payloadBytes(const Variant& data) {
+  switch (data.type()) {
+    case Variant::Type::String:
+      return data.asString().size() * sizeof(char16_t);
+    case Variant::Type::Bytes:
+      return data.asBytes().size();
+    case Variant::Type::Array: {
+      std::size_t sum = 0;
+      for (const Variant& item : data.asArray()) sum += sizeof(Variant) + payloadBytes(item);
+      return sum;
+    }
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 MessageSessions::MessageSessions(Clock clock)
@@ -42,6 +58,20 @@ MessageSessions::MessageSessions(Clock clock)
 void MessageSessions::setIdleLimit(std::chrono::milliseconds limit) {
   std::lock_guard lock(mutex_);
   idleLimit_ = limit;
+}
+
+void MessageSessions::setMaxSessions(std::size_t count) {
+  std::lock_guard lock(mutex_);
+  maxSessions_ = count;
+}
+
+void MessageSessions::setQueueByteLimit(std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  queueByteLimit_ = bytes;
+}
+
+std::size_t MessageSessions::bytesOf(const QueuedMessage& message) {
+  return sizeof(QueuedMessage) + payloadBytes(message.data);
 }
 
 bool MessageSessions::Session::passes(uint16_t sender, int32_t code) const {
@@ -65,9 +95,24 @@ MessageSessions::Session& MessageSessions::find(const std::string& id) {
   return it->second;
 }
 
+void MessageSessions::Session::trim(std::size_t maxBytes) {
+  while (!queue.empty() &&
+         (queue.size() > std::size_t(kSessionQueueLimit) || queueBytes > maxBytes)) {
+    queueBytes -= queue.front().bytes;
+    queue.pop_front();
+    ++lost;
+  }
+}
+
 std::string MessageSessions::start(TIPSFilterType type) {
   std::lock_guard lock(mutex_);
   endIdle();
+  // Refused rather than ending the longest idle one: a client that polls is
+  // never cut off by another that starts sessions, the one asking learns why
+  // at once, and sessions left behind end on their own after the idle limit.
+  if (sessions_.size() >= maxSessions_)
+    throw SoapFault::server("Too many message sessions: at most " + std::to_string(maxSessions_) +
+                            " at a time, and one that is not polled ends by itself");
   std::string id = newSessionId();
   sessions_.emplace(id, Session{.type = type, .lastPoll = clock_()});
   return id;
@@ -111,23 +156,24 @@ std::vector<QueuedMessage> MessageSessions::take(const std::string& id) {
         {.timeMs = nowMs(),
          .code = kMsgMessagesLost,
          .data = Variant::integer(Variant::Type::Int, std::min<int64_t>(session.lost, INT32_MAX))});
-  std::move(session.queue.begin(), session.queue.end(), std::back_inserter(out));
+  for (const Queued& queued : session.queue) out.push_back(*queued.message);
   session.queue.clear();
+  session.queueBytes = 0;
   session.lost = 0;
   return out;
 }
 
 void MessageSessions::post(uint16_t sender, int32_t code, const Variant& data) {
-  const QueuedMessage message{.timeMs = nowMs(), .sender = sender, .code = code, .data = data};
+  const auto message = std::make_shared<const QueuedMessage>(
+      QueuedMessage{.timeMs = nowMs(), .sender = sender, .code = code, .data = data});
+  const std::size_t bytes = bytesOf(*message);
   std::lock_guard lock(mutex_);
   endIdle();
   for (auto& [id, session] : sessions_) {
     if (!session.passes(sender, code)) continue;
-    if (session.queue.size() == kSessionQueueLimit) {
-      session.queue.pop_front();
-      ++session.lost;
-    }
-    session.queue.push_back(message);
+    session.queue.push_back({message, bytes});
+    session.queueBytes += bytes;
+    session.trim(queueByteLimit_);
   }
 }
 

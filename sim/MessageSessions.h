@@ -1,13 +1,17 @@
 // The message sessions of IIPSSOAPServer: each has a filter and a queue of
 // the messages that passed it since its last poll. A session not polled for
-// the idle limit ends. Safe from several threads.
+// the idle limit ends. There are at most so many sessions, and a queue holds
+// at most so many messages and bytes: past that its oldest are dropped.
+// Safe from several threads.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +34,14 @@ struct MessageFilter {
   friend bool operator==(const MessageFilter&, const MessageFilter&) = default;
 };
 
+// Enough for several consoles and scripts at once; each costs little until
+// messages queue up for it.
+inline constexpr std::size_t kDefaultMaxSessions = 64;
+// Far more than a console polling every second ever finds waiting (ten
+// thousand variable writes of some hundred bytes each), and with the session
+// cap a bound on what all queues together hold.
+inline constexpr std::size_t kSessionQueueBytes = std::size_t(4) << 20;
+
 class MessageSessions {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -38,7 +50,10 @@ class MessageSessions {
   explicit MessageSessions(Clock clock = &std::chrono::steady_clock::now);
 
   void setIdleLimit(std::chrono::milliseconds limit);
+  void setMaxSessions(std::size_t count);
+  void setQueueByteLimit(std::size_t bytes);
 
+  // A server fault when there are as many sessions as allowed already.
   std::string start(TIPSFilterType type);
   // False for IDs never given out and for sessions that ended.
   bool valid(const std::string& id);
@@ -54,17 +69,29 @@ class MessageSessions {
   std::vector<QueuedMessage> take(const std::string& id);
 
   // Queues the message, stamped now, to every session whose filter passes it.
+  // A message larger than a whole queue may hold is lost at once.
   void post(uint16_t sender, int32_t code, const Variant& data);
 
+  // What a queued message counts against its queue's byte limit.
+  static std::size_t bytesOf(const QueuedMessage& message);
+
  private:
+  // One message posted to many sessions is held once, by all their queues.
+  struct Queued {
+    std::shared_ptr<const QueuedMessage> message;
+    std::size_t bytes;
+  };
   struct Session {
     TIPSFilterType type;
     std::vector<MessageFilter> filters;
-    std::deque<QueuedMessage> queue;
+    std::deque<Queued> queue;
+    std::size_t queueBytes = 0;
     int64_t lost = 0;
     std::chrono::steady_clock::time_point lastPoll;
 
     bool passes(uint16_t sender, int32_t code) const;
+    // Drops the oldest while the queue holds more than allowed.
+    void trim(std::size_t maxBytes);
   };
 
   // Both need the lock.
@@ -73,6 +100,8 @@ class MessageSessions {
 
   Clock clock_;
   std::chrono::milliseconds idleLimit_;
+  std::size_t maxSessions_ = kDefaultMaxSessions;
+  std::size_t queueByteLimit_ = kSessionQueueBytes;
   std::mutex mutex_;
   std::map<std::string, Session> sessions_;
 };

@@ -29,6 +29,7 @@ struct Options {
   bool log = false;
   bool demoMessages = false;
   double sessionExpiry = pelvane::kSessionIdleSeconds;
+  std::size_t maxSessions = kDefaultMaxSessions;
   FaultOptions faults;
 };
 
@@ -55,6 +56,10 @@ void addOptions(CLI::App& app, Options& o) {
   app.add_flag("--demo-messages", o.demoMessages,
                "write the demo variable 'Outdoor temperature' once a second, a message to the "
                "message sessions each time");
+  app.add_option("--max-sessions", o.maxSessions,
+                 "most message sessions at a time; starting one more is a server fault")
+      ->check(CLI::Range(std::size_t(1), std::size_t(100000)))
+      ->capture_default_str();
   // For tests: sessions that end without waiting a minute.
   app.add_option("--session-expiry", o.sessionExpiry,
                  "seconds without a poll after which a message session ends")
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
   Dispatcher dispatcher(*state);
   dispatcher.sessions().setIdleLimit(
       std::chrono::milliseconds(static_cast<int64_t>(options.sessionExpiry * 1000)));
+  dispatcher.sessions().setMaxSessions(options.maxSessions);
   std::optional<DemoMessages> demo;
   if (options.demoMessages) demo.emplace(dispatcher.sessions());
   FaultInjection faults(options.faults);

@@ -1,5 +1,5 @@
 // The message sessions on their own, with a clock moved by hand: filters,
-// the idle limit, the bounded queue and its lost marker.
+// the idle limit, the session cap, the bounded queue and its lost marker.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -175,6 +175,107 @@ TEST(MessageSessions, AFullQueueDropsTheOldestAndReportsHowManyOnce) {
   const auto next = sessions.take(id);
   ASSERT_EQ(next.size(), 1u) << "the loss is reported once";
   EXPECT_EQ(next[0].data, integer(-1));
+}
+
+TEST(MessageSessions, StartingMoreThanTheCapIsAFaultSayingSo) {
+  struct Case {
+    std::size_t cap;  // 0: the default
+    std::size_t tries;
+    std::size_t started;
+  } cases[] = {{1, 2, 1}, {3, 5, 3}, {0, kDefaultMaxSessions + 6, kDefaultMaxSessions}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("cap " + std::to_string(c.cap));
+    MessageSessions sessions;
+    if (c.cap) sessions.setMaxSessions(c.cap);
+    std::size_t started = 0;
+    for (std::size_t i = 0; i < c.tries; ++i) {
+      try {
+        sessions.start(ftExcludeFilter);
+        ++started;
+      } catch (const SoapFault& fault) {
+        EXPECT_EQ(fault.code(), "SOAP-ENV:Server");
+        EXPECT_EQ(std::string(fault.what()),
+                  "Too many message sessions: at most " + std::to_string(c.started) +
+                      " at a time, and one that is not polled ends by itself");
+      }
+    }
+    EXPECT_EQ(started, c.started);
+  }
+}
+
+TEST(MessageSessions, ASessionThatEndsMakesRoomForANewOne) {
+  Clocked c;
+  c.sessions.setMaxSessions(2);
+  const std::string polled = c.sessions.start(ftExcludeFilter);
+  c.sessions.start(ftExcludeFilter);
+  EXPECT_THROW(c.sessions.start(ftExcludeFilter), SoapFault);
+  c.now += 40s;
+  c.sessions.take(polled);
+  c.now += 30s;
+  const std::string next = c.sessions.start(ftExcludeFilter);
+  EXPECT_TRUE(c.sessions.valid(next));
+  EXPECT_TRUE(c.sessions.valid(polled)) << "the polled session stays";
+  EXPECT_THROW(c.sessions.start(ftExcludeFilter), SoapFault);
+}
+
+TEST(MessageSessions, AQueueOverItsByteLimitDropsTheOldest) {
+  // Messages are texts of the given length, sent by 1, 2, 3, ...
+  auto message = [](std::size_t length) {
+    return QueuedMessage{.data = Variant::string(std::u16string(length, u'm'))};
+  };
+  const std::size_t small = MessageSessions::bytesOf(message(1000));
+  struct Case {
+    std::size_t limit;
+    std::vector<std::size_t> lengths;
+    int64_t lost;
+    std::vector<uint16_t> kept;  // their senders
+  } cases[] = {
+      {3 * small, {1000, 1000, 1000, 1000, 1000}, 2, {3, 4, 5}},
+      {3 * small, {1000, 1000, 1000}, 0, {1, 2, 3}},
+      {3 * small - 1, {1000, 1000, 1000}, 1, {2, 3}},
+      {2 * small, {1000, 1000, 5000}, 3, {}},
+      {2 * small, {5000, 1000}, 1, {2}},
+      {2 * small, {200, 200, 200, 200, 1000, 1000}, 4, {5, 6}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    const Case& c = cases[i];
+    MessageSessions sessions;
+    sessions.setQueueByteLimit(c.limit);
+    const std::string id = sessions.start(ftExcludeFilter);
+    for (std::size_t k = 0; k < c.lengths.size(); ++k)
+      sessions.post(uint16_t(k + 1), kMsgVariableWritten, message(c.lengths[k]).data);
+    const auto taken = sessions.take(id);
+    std::vector<uint16_t> kept;
+    for (const QueuedMessage& m : taken)
+      if (m.code != kMsgMessagesLost) kept.push_back(m.sender);
+    EXPECT_EQ(kept, c.kept);
+    if (c.lost == 0) {
+      EXPECT_TRUE(taken.empty() || taken.front().code != kMsgMessagesLost);
+    } else {
+      ASSERT_FALSE(taken.empty());
+      EXPECT_EQ(taken.front().code, kMsgMessagesLost);
+      EXPECT_EQ(taken.front().data, integer(c.lost));
+    }
+  }
+}
+
+TEST(MessageSessions, TheByteLimitHoldsForEachSessionOnItsOwn) {
+  MessageSessions sessions;
+  const std::size_t bytes = MessageSessions::bytesOf({.data = Variant::string(u"xxxxxxxx")});
+  sessions.setQueueByteLimit(2 * bytes);
+  const std::string all = sessions.start(ftExcludeFilter);
+  const std::string few = sessions.start(ftIncludeFilter);
+  sessions.addFilter(few, {1, kFilterAny});
+  for (uint16_t sender : {1, 2, 2, 2, 1})
+    sessions.post(sender, kMsgObjectChanged, Variant::string(u"xxxxxxxx"));
+  const auto fromAll = sessions.take(all);
+  ASSERT_EQ(fromAll.size(), 3u);
+  EXPECT_EQ(fromAll[0].data, integer(3));
+  const auto fromFew = sessions.take(few);
+  ASSERT_EQ(fromFew.size(), 2u) << "two messages fit: nothing lost";
+  EXPECT_EQ(fromFew[0].sender, 1);
+  EXPECT_EQ(fromFew[1].sender, 1);
 }
 
 TEST(MessageSessions, PostsFromManyThreadsAllArrive) {
