@@ -11,6 +11,7 @@
 #include "api/soap/RecordProperties.h"
 #include "api/soap/Text.h"
 #include "api/soap/VariantText.h"
+#include "api/soap/XmlChars.h"
 #include "api/soap/XmlNames.h"
 #include "api/soap/XmlTree.h"
 
@@ -46,6 +47,40 @@ struct Scope {
                              "TRemotable abgeleitet worden sein");
 }
 
+// A text holding a character XML cannot carry, which would leave the request
+// not well-formed. Thrown where the text is met; each holder it passes on the
+// way out puts its name in front, and the top turns it into EConvertError.
+struct RefusedText {
+  uint32_t character;
+  std::string path;  // ".Pass", "[3]", ...: from the holder to the text
+};
+
+std::u16string_view checked(std::u16string_view text) {
+  if (const auto c = FindNonXmlChar(text)) throw RefusedText{*c, {}};
+  return text;
+}
+
+// Runs `write`; a text it refuses gets `step()` in front of its path. The
+// step is made only then, so that writing pays nothing for it.
+template <class Step, class Write>
+void within(Step step, Write write) {
+  try {
+    write();
+  } catch (RefusedText& e) {
+    e.path.insert(0, step());
+    throw;
+  }
+}
+
+auto indexStep(std::size_t i) {
+  return [i] { return '[' + std::to_string(i) + ']'; };
+}
+
+[[noreturn]] void refused(const std::string& holder, const RefusedText& e) {
+  throw EConvertError(holder + e.path + ": Zeichen " + CharacterName(e.character) +
+                      " ist in XML nicht erlaubt");
+}
+
 std::string simpleText(const TypeInfo& t, const void* slot) {
   return visitSlot(
       t, slot,
@@ -55,7 +90,7 @@ std::string simpleText(const TypeInfo& t, const void* slot) {
           [](const uint32_t& v) { return std::to_string(v); },
           [](const double& v) { return floatText(v); },
           [](const bool& v) { return std::string(v ? "true" : "false"); },
-          [](const std::u16string& v) { return toUtf8(v); },
+          [](const std::u16string& v) { return toUtf8(checked(v)); },
           [&](const uint8_t& ordinal) {
             if (ordinal >= t.members.size())
               throw ESOAPDomConvertError("Ungültiger Ordinalwert " + std::to_string(ordinal) +
@@ -146,8 +181,12 @@ std::string RequestWriter::build(const ServiceRegistration& service, const Opera
     const ArgRef& arg = args[i];
     if (!holdsObject(type.kind) && !arg.value && type.kind != Kind::List)
       throw std::invalid_argument(std::string("no value for parameter ") + param.name);
-    writeValue(operation, Registry::paramXmlName(service, op.name, param.name), type, arg.value,
-               arg.object, Role::Parameter, scope);
+    try {
+      writeValue(operation, Registry::paramXmlName(service, op.name, param.name), type, arg.value,
+                 arg.object, Role::Parameter, scope);
+    } catch (const RefusedText& e) {
+      refused(std::string("Parameter ") + param.name, e);
+    }
   }
   return doc_.serialize();
 }
@@ -162,11 +201,17 @@ void RequestWriter::writeHeaderEntry(const TSOAPHeader& header, Id section) {
   ++references_;  // numbered like every record, but carries no id
   const TypeRegistration* reg = registration(cls);
   doc_.addAttribute(entry, "xsi:type", qualifiedName(reg ? reg->xml : *xml, section));
-  inPlace_.insert(&header);
-  writeProperties(entry, header, cls, {section, true});
-  inPlace_.erase(&header);
-  if (header.MustUnderstand) doc_.addAttribute(entry, "SOAP-ENV:mustUnderstand", "1");
-  if (!header.Actor.empty()) doc_.addAttribute(entry, "SOAP-ENV:actor", toUtf8(header.Actor));
+  try {
+    inPlace_.insert(&header);
+    writeProperties(entry, header, cls, {section, true});
+    inPlace_.erase(&header);
+    if (header.MustUnderstand) doc_.addAttribute(entry, "SOAP-ENV:mustUnderstand", "1");
+    if (!header.Actor.empty())
+      within([] { return std::string(".Actor"); },
+             [&] { doc_.addAttribute(entry, "SOAP-ENV:actor", toUtf8(checked(header.Actor))); });
+  } catch (const RefusedText& e) {
+    refused(std::string("Kopfeintrag ") + cls.name, e);
+  }
 }
 
 void RequestWriter::writeValue(Id parent, std::string_view name, const TypeInfo& type,
@@ -240,8 +285,11 @@ void RequestWriter::writeProperties(Id element, const TRemotable& record, const 
     const TypeInfo& type = p.type();
     const void* slot = p.slot(record);
     const TRemotable* object = holdsObject(type.kind) ? type.getObject(slot) : nullptr;
-    writeValue(element, xmlNameOf(p, registration(p.owner)), type, slot, object, Role::Property,
-               scope);
+    within([&] { return '.' + std::string(p.info.name); },
+           [&] {
+             writeValue(element, xmlNameOf(p, registration(p.owner)), type, slot, object,
+                        Role::Property, scope);
+           });
   });
 }
 
@@ -255,6 +303,7 @@ void RequestWriter::writeDateTime(Id parent, std::string_view name, const TRemot
       parent, role == Role::Property ? "xsd:" + std::string(name) : std::string(name));
   ++references_;
   doc_.addAttribute(e, "xsi:type", "xsd:dateTime");
+  checked(fromUtf8(value->Text));
   doc_.setText(e, value->Text);
 }
 
@@ -272,8 +321,10 @@ void RequestWriter::writeList(Id parent, std::string_view name, const TypeInfo& 
   doc_.reserveMore(count);
   for (std::size_t i = 0; i < count; ++i) {
     const void* item = type.at(list, i);
-    writeValue(array, "item", element, item, objects ? element.getObject(item) : nullptr,
-               Role::Item, scope);
+    within(indexStep(i), [&] {
+      writeValue(array, "item", element, item, objects ? element.getObject(item) : nullptr,
+                 Role::Item, scope);
+    });
   }
 }
 
@@ -285,10 +336,13 @@ void RequestWriter::writeVariant(Id parent, std::string_view name, const Variant
     case Variant::Type::Array: {
       const Id e = doc_.addElement(parent, std::string(name));
       doc_.addAttribute(e, "VarArrayType", kVariantArrayCode);
-      for (const Variant& item : value.asArray()) writeVariant(e, "V", item);
+      const std::vector<Variant>& items = value.asArray();
+      for (std::size_t i = 0; i < items.size(); ++i)
+        within(indexStep(i), [&] { writeVariant(e, "V", items[i]); });
       return;
     }
     default: {
+      if (value.type() == Variant::Type::String) checked(value.asString());
       VariantText text = variantText(value);
       const Id e = doc_.addElement(parent, std::string(name));
       doc_.addAttribute(e, "xsi:type", std::string("xsd:") + text.xsdType);

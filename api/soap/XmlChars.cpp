@@ -1,5 +1,6 @@
 #include "api/soap/XmlChars.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -10,12 +11,31 @@
 
 namespace pelvane {
 
-namespace {
-
-bool isXmlChar(uint32_t c) {
+bool IsXmlChar(uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
+
+std::optional<uint32_t> FindNonXmlChar(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const uint32_t c = text[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;  // a pair stands for a character beyond U+FFFF, which XML allows
+      continue;
+    }
+    if (!IsXmlChar(c)) return c;
+  }
+  return std::nullopt;
+}
+
+std::string CharacterName(uint32_t c) {
+  char name[12];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+namespace {
 
 int digitValue(char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -40,7 +60,7 @@ bool namesNonXmlChar(std::string_view xml, std::size_t at) {
     if (tooLarge) value = 0x110000;  // keeps the number from wrapping
   }
   if (i == first || i >= xml.size() || xml[i] != ';') return false;
-  return !isXmlChar(value);
+  return !IsXmlChar(value);
 }
 
 // The same as FindNonXmlCharacterReference, but step by step: "&#" inside a

@@ -541,3 +541,62 @@ TEST(Encoder, UnregisteredTypesFailWithTheLayersTexts) {
       [&] { variantRequest(Variant::integer(static_cast<Variant::Type>(200), 0)); },
       "Nicht unterstützter Variant-Typ 200");
 }
+
+// A text holding a character XML 1.0 cannot carry would leave the request
+// not well-formed; it is refused before anything is sent, naming where it
+// stands. Every other character travels.
+TEST(Encoder, TextsXmlCannotCarryAreRefusedNamingTheirPlace) {
+  const uint16_t id = 1;
+  const auto writeString = [&](const std::u16string& text) {
+    build(IIPSVariableManager::Service(), "WriteVariableString", {argRef(id), argRef(text)});
+  };
+  const struct {
+    std::u16string text;
+    const char* character;
+  } texts[] = {
+      {u"a\x1b[2J", "U+001B"}, {std::u16string(u"a\0b", 3), "U+0000"},
+      {u"bell\a", "U+0007"},   {u"\x7f\x0c", "U+000C"},
+      {u"x\xFFFE", "U+FFFE"},  {u"\xFFFF", "U+FFFF"},
+      {u"\xD800x", "U+D800"},  {u"x\xDC00", "U+DC00"},
+      {u"\xDBFF", "U+DBFF"},
+  };
+  for (const auto& t : texts)
+    expectFailure<EConvertError>(
+        [&] { writeString(t.text); },
+        std::string("Parameter VarValue: Zeichen ") + t.character + " ist in XML nicht erlaubt");
+  for (const std::u16string text :
+       {u"\t\n\r", u"\x20\xD7FF\xE000\xFFFD", u"\xD83D\xDE00", u"\x80\x9f"})
+    EXPECT_NO_THROW(writeString(text));
+
+  auto record = settings();
+  record->Pass = u"hunter\a";
+  expectFailure<EConvertError>(
+      [&] { build(IIPSQuillfern::Service(), "SetSettings", {objectArg(record.get())}); },
+      "Parameter Settings.Pass: Zeichen U+0007 ist in XML nicht erlaubt");
+
+  const TStringArray libraries{u"ok", u"b\x01"};
+  expectFailure<EConvertError>(
+      [&] { build(IIPSModuleLoader::Service(), "GetLibraries", {argRef(libraries)}); },
+      "Parameter LibraryIDs[1]: Zeichen U+0001 ist in XML nicht erlaubt");
+
+  const Variant nested =
+      Variant::array({Variant::string(u"ok"), Variant::array({Variant::string(u"\xFFFF")})});
+  expectFailure<EConvertError>([&] { variantRequest(nested); },
+                               "Parameter TriggerValue[1][0]: Zeichen U+FFFF ist in XML nicht "
+                               "erlaubt");
+
+  const uint16_t event = 3;
+  const TXSDateTime from("2024-02-29\x1b");
+  expectFailure<EConvertError>(
+      [&] {
+        build(IIPSEventManager::Service(), "SetEventCyclicDateBounds",
+              {argRef(event), objectArg(&from), objectArg<TXSDateTime>(nullptr)});
+      },
+      "Parameter FromDate: Zeichen U+001B ist in XML nicht erlaubt");
+
+  TIDHeader header;
+  header.Actor = u"urn:\x02";
+  expectFailure<EConvertError>(
+      [&] { build(IIPSQuillfern::Service(), "GetSettings", {}, {&header}); },
+      "Kopfeintrag TIDHeader.Actor: Zeichen U+0002 ist in XML nicht erlaubt");
+}
