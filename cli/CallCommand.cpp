@@ -73,16 +73,8 @@ std::vector<Slot> argumentSlots(const Target& t, const std::vector<std::string>&
     const ParamInfo& p = t.operation->params[i];
     if (given[i]) throw UsageError(std::string("Parameter ") + p.name + " given twice");
     given[i] = true;
-    Json value;
     try {
-      value = parseJson(source.Text(p.name, argument.substr(eq + 1)));
-    } catch (const Json::parse_error& e) {
-      throw UsageError(std::string("Parameter ") + p.name + ": not valid JSON (" + e.what() + ")");
-    } catch (const ValueError& e) {
-      throw UsageError(std::string("Parameter ") + p.name + ": " + e.what());
-    }
-    try {
-      readJson(*p.type, value, slots[i].get(), p.name);
+      readArgument(*p.type, source.Text(p.name, argument.substr(eq + 1)), slots[i].get(), p.name);
     } catch (const ValueError& e) {
       throw UsageError(std::string("Parameter ") + e.what());
     }
@@ -129,7 +121,9 @@ void runCall(const CallOptions& options, const ConnectionOptions& connection) {
     std::cerr << TerminalText(e.what()) << "\n";
     throw CLI::RuntimeError(1);
   }
-  std::cout << TerminalJson(dumpJson(output(t, result, args))) << "\n";
+  Json printed = output(t, result, args);
+  ShortTexts(printed);
+  std::cout << TerminalJson(dumpJson(printed)) << "\n";
 }
 
 // `call SERVICE.OPERATION --help`: that operation's parameters and result;

@@ -106,6 +106,7 @@ void print(const TIPSMessage& m, bool asJson) {
                  {"senderID", m.SenderID},
                  {"message", m.Message_},
                  {"data", data}};
+    ShortTexts(line);
     // One line each, unlike the indented JSON of `call`.
     std::cout << TerminalJson(line.dump(-1, ' ', false, Json::error_handler_t::replace))
               << std::endl;

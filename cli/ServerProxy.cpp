@@ -22,7 +22,7 @@ std::chrono::milliseconds milliseconds(double seconds) {
 }
 
 void show(std::string_view text, bool showSecrets) {
-  const std::string shown = TerminalText(showSecrets ? text : MaskSecrets(text), true);
+  const std::string shown = TerminalDocument(showSecrets ? text : MaskSecrets(text));
   std::cerr << shown << (shown.ends_with('\n') ? "" : "\n");
 }
 

@@ -37,8 +37,11 @@ std::size_t SequenceLength(std::string_view text, uint32_t& codePoint) {
   return codePoint < min || codePoint > 0x10FFFF || surrogate ? 0 : length;
 }
 
+// C0 and C1 controls, DEL, and the bidirectional embeddings, overrides and
+// isolates, which reorder what a terminal shows after them.
 bool IsControl(uint32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
 }
 
 std::string Hex(const char* format, uint32_t c) {
@@ -70,7 +73,27 @@ std::string Clean(std::string_view text, Keep keep, Escape escape) {
   return out;
 }
 
+std::string Escaped(uint32_t c) {
+  return Hex(c < 0x80 ? "\\x%02x" : "\\u%04x", c);
+}
+
 }  // namespace
+
+std::string ShortText(std::string_view text) {
+  if (text.size() <= kLongestText) return std::string(text);
+  // Cut before a character, not inside one.
+  std::size_t cut = kLongestText;
+  while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size() - cut) +
+         " more bytes)";
+}
+
+void ShortTexts(json::Json& value) {
+  if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestText)
+    value = ShortText(value.get_ref<const std::string&>());
+  else if (value.is_structured())
+    for (json::Json& item : value) ShortTexts(item);
+}
 
 std::string TerminalJson(std::string_view json) {
   // Outside strings JSON has no control characters but the line breaks of
@@ -79,19 +102,20 @@ std::string TerminalJson(std::string_view json) {
       json, [](uint32_t c) { return c < 0x7F; }, [](uint32_t c) { return Hex("\\u%04x", c); });
 }
 
-std::string TerminalText(std::string_view text, bool keepLines) {
+std::string TerminalText(std::string_view text) {
+  return Clean(
+      ShortText(text), [](uint32_t) { return false; }, Escaped);
+}
+
+std::string TerminalDocument(std::string_view text) {
   // A CR LF line end is a line end like any other; a lone CR, which could
   // overwrite a line, stays escaped.
   std::string lines;
-  if (keepLines) {
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (!text.substr(i).starts_with("\r\n")) lines += text[i];
-    text = lines;
-  }
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!text.substr(i).starts_with("\r\n")) lines += text[i];
   return Clean(
-      text, [keepLines](uint32_t c) { return keepLines && (c == '\n' || c == '\t'); },
-      [](uint32_t c) { return Hex(c < 0x80 ? "\\x%02x" : "\\u%04x", c); });
+      lines, [](uint32_t c) { return c == '\n' || c == '\t'; }, Escaped);
 }
 
 }  // namespace pelvane::cli

@@ -1,20 +1,38 @@
 // Text that came from the network, made safe to print: whatever a server or a
-// LAN neighbour sends, the output stays valid UTF-8 and cannot steer the
-// terminal (escape sequences, forged lines).
+// LAN neighbour sends, the output stays valid UTF-8, cannot steer the terminal
+// (escape sequences, forged lines, reordered text) and is not flooded by one
+// huge text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "api/json/JsonValues.h"
+
 namespace pelvane::cli {
 
-// JSON text as dumped: bytes that do not decode become U+FFFD; DEL and the C1
-// controls, which JSON leaves as they are, become \u escapes.
+// A single text longer than this is printed cut, saying how much is left out.
+inline constexpr std::size_t kLongestText = 64 * 1024;
+
+// `text` cut after at most kLongestText bytes, at a character boundary, and
+// followed by "... (N more bytes)"; shorter texts as they are.
+std::string ShortText(std::string_view text);
+
+// Every string in `value` as ShortText makes it: the JSON stays valid.
+void ShortTexts(json::Json& value);
+
+// JSON text as dumped: bytes that do not decode become U+FFFD; DEL, the C1
+// controls and the bidirectional controls (U+202A to U+202E, U+2066 to
+// U+2069), which JSON leaves as they are, become \u escapes.
 std::string TerminalJson(std::string_view json);
 
-// Any other text: bytes that do not decode become U+FFFD; control characters
-// become \xNN (C1 controls \u00NN). Line breaks and tabs stay when `keepLines`,
-// a CR LF line end as a plain line break.
-std::string TerminalText(std::string_view text, bool keepLines = false);
+// One text, as ShortText cuts it: bytes that do not decode become U+FFFD;
+// control characters become \xNN (C1 and bidirectional controls \uNNNN).
+std::string TerminalText(std::string_view text);
+
+// A whole document as a trace shows it, never cut: escaped as TerminalText
+// escapes, but line breaks and tabs stay, a CR LF line end as a plain break.
+std::string TerminalDocument(std::string_view text);
 
 }  // namespace pelvane::cli

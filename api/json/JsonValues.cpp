@@ -1,18 +1,21 @@
 #include "api/json/JsonValues.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "api/soap/FloatText.h"
 #include "api/soap/KindVisit.h"
 #include "api/soap/RecordProperties.h"
 #include "api/soap/Registry.h"
 #include "api/soap/Remotable.h"
 #include "api/soap/Text.h"
 #include "api/soap/Variant.h"
+#include "api/soap/XmlChars.h"
 
 namespace pelvane::json {
 
@@ -46,6 +49,23 @@ int64_t integerIn(const Json& j, int64_t min, int64_t max, const std::string& pa
 template <class T>
 T integer(const Json& j, const std::string& path, const char* what) {
   return T(integerIn(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), path, what));
+}
+
+// ---- floats: JSON has no not-a-number and no infinities, so they are the
+// texts SOAP gives them.
+
+Json realJson(double v) {
+  return std::isfinite(v) ? Json(v) : Json(floatText(v));
+}
+
+double real(const Json& j, const std::string& path) {
+  if (j.is_number()) return j.get<double>();
+  if (j.is_string()) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), kInfinity, -kInfinity})
+      if (EqualsIgnoreCase(j.get_ref<const std::string&>(), floatText(v))) return v;
+  }
+  expected(path, "a number, \"NaN\", \"INF\" or \"-INF\"", j);
 }
 
 // ---- variants
@@ -115,8 +135,7 @@ Variant readTaggedVariant(const Json& j, const std::string& path) {
       return Variant::null();
     case VType::Float:
     case VType::Double:
-      if (!v.is_number()) expected(at, "a number", v);
-      return Variant::real(kind->type, v.get<double>());
+      return Variant::real(kind->type, real(v, at));
     case VType::String:
       if (!v.is_string()) expected(at, "a string", v);
       return Variant::string(fromUtf8(v.get<std::string>()));
@@ -168,7 +187,9 @@ Json writeVariant(const Variant& v) {
     case VType::Int:
       return v.asInteger();
     case VType::Double:
-      return v.asReal();
+      if (std::isfinite(v.asReal())) return v.asReal();
+      // Tagged: a plain text would read back as a String.
+      return {{"type", "Double"}, {"value", realJson(v.asReal())}};
     case VType::String:
       return toUtf8(v.asString());
     case VType::Boolean:
@@ -179,7 +200,7 @@ Json writeVariant(const Variant& v) {
       return items;
     }
     case VType::Float:
-      return {{"type", "Float"}, {"value", v.asReal()}};
+      return {{"type", "Float"}, {"value", realJson(v.asReal())}};
     case VType::Bytes:
       return {{"type", "Bytes"}, {"value", v.asBytes()}};
     default:  // integer kinds other than Int, which plain JSON would read back as Int
@@ -278,12 +299,53 @@ std::size_t nestingDepth(std::string_view text) {
   return deepest;
 }
 
+// The number the parser names in its overflow message ("... parsing '1e400'"),
+// or nothing when the message has another form.
+std::string overflowingNumber(const std::string& message) {
+  const std::size_t open = message.find('\'');
+  const std::size_t close = message.rfind('\'');
+  return open < close ? " " + message.substr(open + 1, close - open - 1) : "";
+}
+
+// Fails on the first string in `j` that holds a character XML cannot carry:
+// no request could hold it.
+void checkTexts(const Json& j, const std::string& path) {
+  if (j.is_string()) {
+    if (const auto c = FindNonXmlChar(fromUtf8(j.get_ref<const std::string&>())))
+      fail(path, "character " + CharacterName(*c) + " cannot be sent in XML");
+  } else if (j.is_array()) {
+    for (std::size_t i = 0; i < j.size(); ++i)
+      if (j[i].is_structured() || j[i].is_string())
+        checkTexts(j[i], path + "[" + std::to_string(i) + "]");
+  } else if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) checkTexts(value, path + "." + key);
+  }
+}
+
 }  // namespace
 
 Json parseJson(std::string_view text) {
   if (nestingDepth(text) > kMaxJsonDepth)
     throw ValueError("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-  return Json::parse(text);
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw ValueError(std::string("not valid JSON (") + e.what() + ")");
+  } catch (const Json::out_of_range& e) {
+    throw ValueError("number" + overflowingNumber(e.what()) + " is beyond the range of a double");
+  }
+}
+
+void readArgument(const TypeInfo& type, std::string_view text, void* slot,
+                  const std::string& path) {
+  Json value;
+  try {
+    value = parseJson(text);
+  } catch (const ValueError& e) {
+    fail(path, e.what());
+  }
+  checkTexts(value, path);
+  readJson(type, value, slot, path);
 }
 
 void readJson(const TypeInfo& type, const Json& j, void* slot, const std::string& path) {
@@ -292,10 +354,7 @@ void readJson(const TypeInfo& type, const Json& j, void* slot, const std::string
                 [&](uint16_t& v) { v = integer<uint16_t>(j, path, "unsignedShort"); },
                 [&](int32_t& v) { v = integer<int32_t>(j, path, "int"); },
                 [&](uint32_t& v) { v = integer<uint32_t>(j, path, "unsignedInt"); },
-                [&](double& v) {
-                  if (!j.is_number()) expected(path, "a number", j);
-                  v = j.get<double>();
-                },
+                [&](double& v) { v = real(j, path); },
                 [&](bool& v) {
                   if (!j.is_boolean()) expected(path, "true or false", j);
                   v = j.get<bool>();
@@ -323,7 +382,7 @@ Json writeJson(const TypeInfo& type, const void* slot) {
           [](const uint16_t& v) { return Json(v); },
           [](const int32_t& v) { return Json(v); },
           [](const uint32_t& v) { return Json(v); },
-          [](const double& v) { return Json(v); },
+          [](const double& v) { return realJson(v); },
           [](const bool& v) { return Json(v); },
           [](const std::u16string& v) { return Json(toUtf8(v)); },
           [](const std::unique_ptr<TXSDateTime>& v) { return v ? Json(v->Text) : Json(nullptr); },

@@ -1,7 +1,9 @@
 // JSON <-> value slots, driven by the type descriptions: how the command line
 // gives arguments and prints results, and how the stand-in keeps its state.
 //
-//   numbers, booleans, texts   JSON numbers (range-checked), booleans, strings
+//   numbers, booleans, texts   JSON numbers (range-checked), booleans, strings;
+//                              not-a-number and the infinities as "NaN", "INF"
+//                              and "-INF" (in any letter case on input)
 //   date-time                  its xsd:dateTime text; null for none
 //   enumeration                member name (an ordinal is accepted on input)
 //   record                     object keyed by declared property names (the XML
@@ -10,7 +12,8 @@
 //   variant                    null, boolean, number, string or array; any other
 //                              variant type as {"type": "Short", "value": 5}
 //                              (Date: milliseconds since 1970 UTC; Bytes: an
-//                              array of numbers)
+//                              array of numbers; a Double that is not finite
+//                              is tagged too)
 #pragma once
 
 #include <memory>
@@ -47,8 +50,15 @@ inline Slot makeSlot(const TypeInfo& type) {
 constexpr std::size_t kMaxJsonDepth = 100;
 
 // Parses `text`. Fails with ValueError, before parsing, when it nests deeper
-// than kMaxJsonDepth, and with Json::parse_error when it is not JSON.
+// than kMaxJsonDepth, and when it is not JSON or holds a number beyond the
+// range of a double. A number too small for one reads as 0.
 Json parseJson(std::string_view text);
+
+// The command line's argument: `text` parsed and read into the slot. Fails
+// with ValueError only, its message starting with `path`: for what
+// parseJson refuses, for a string holding a character XML 1.0 cannot carry
+// (no request could hold it), and for a value that does not fit the type.
+void readArgument(const TypeInfo& type, std::string_view text, void* slot, const std::string& path);
 
 // Replaces the slot's value. `path` names the value in error messages.
 void readJson(const TypeInfo& type, const Json& value, void* slot, const std::string& path);

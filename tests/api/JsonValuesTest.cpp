@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "api/UIPSKernel.h"
 #include "api/UIPSQuillfern.h"
 
@@ -191,5 +194,100 @@ TEST(JsonValues, NestingIsBoundedBeforeParsing) {
       EXPECT_STREQ(e.what(), "nested deeper than 100 levels");
     }
   }
-  EXPECT_THROW(parseJson("[1,"), Json::parse_error);
+}
+
+// JSON has no not-a-number and no infinities: they are printed as the texts
+// SOAP gives them and read back from them, so that no value is lost.
+TEST(JsonValues, NonFiniteDoublesAreTexts) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* argument;
+    double value;
+    const char* printed;
+  };
+  const Case doubles[] = {
+      {R"("NaN")", kNaN, R"("NaN")"},
+      {R"("nan")", kNaN, R"("NaN")"},
+      {R"("INF")", kInf, R"("INF")"},
+      {R"("-inf")", -kInf, R"("-INF")"},
+      {"1e-400", 0.0, "0.0"},
+      {"-1e-400", -0.0, "-0.0"},
+      {"1.7976931348623157e308", 1.7976931348623157e308, "1.7976931348623157e+308"},
+  };
+  for (const Case& c : doubles) {
+    SCOPED_TRACE(c.argument);
+    double v = 1;
+    readArgument(typeOf<double>(), c.argument, &v, "v");
+    // Equal, or both not-a-number; and of the same sign, which -0.0 == 0.0 hides.
+    EXPECT_TRUE(v == c.value || (std::isnan(v) && std::isnan(c.value))) << v;
+    EXPECT_EQ(std::signbit(v), std::signbit(c.value));
+    EXPECT_EQ(writeJson(typeOf<double>(), &v).dump(), c.printed);
+  }
+
+  // Variants keep their type: a plain text is a String.
+  const struct {
+    const char* argument;
+    Variant value;
+    const char* printed;
+  } variants[] = {
+      {R"({"type": "Double", "value": "-INF"})", Variant::real(Variant::Type::Double, -kInf),
+       R"({"type":"Double","value":"-INF"})"},
+      {R"({"type": "Float", "value": "inf"})", Variant::real(Variant::Type::Float, kInf),
+       R"({"type":"Float","value":"INF"})"},
+      {R"("INF")", Variant::string(u"INF"), R"("INF")"},
+  };
+  for (const auto& c : variants) {
+    SCOPED_TRACE(c.argument);
+    Variant v;
+    readArgument(typeOf<Variant>(), c.argument, &v, "v");
+    EXPECT_EQ(v, c.value);
+    EXPECT_EQ(writeJson(typeOf<Variant>(), &v).dump(), c.printed);
+  }
+  Variant nan;
+  readArgument(typeOf<Variant>(), R"({"type": "Double", "value": "NaN"})", &nan, "v");
+  ASSERT_EQ(nan.type(), Variant::Type::Double);
+  EXPECT_TRUE(std::isnan(nan.asReal()));
+  EXPECT_EQ(writeJson(typeOf<Variant>(), &nan).dump(), R"({"type":"Double","value":"NaN"})");
+}
+
+// Whatever is wrong with an argument, the one error names where.
+TEST(JsonValues, EveryArgumentErrorIsAValueErrorNamingThePlace) {
+  struct Case {
+    const TypeInfo& type;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {typeOf<int32_t>(), "[1,", "v: not valid JSON ("},
+      {typeOf<int32_t>(), "", "v: not valid JSON ("},
+      {typeOf<int32_t>(), "1e400", "v: number 1e400 is beyond the range of a double"},
+      {typeOf<Variant>(), "[1, -1e999]", "v: number -1e999 is beyond the range of a double"},
+      {typeOf<int32_t>(), std::string(200, '['), "v: nested deeper than 100 levels"},
+      {typeOf<double>(), R"("Infinity")",
+       R"(v: expected a number, "NaN", "INF" or "-INF", got "Infinity")"},
+      {typeOf<std::u16string>(), R"("a\u001bb")", "v: character U+001B cannot be sent in XML"},
+      {typeOf<std::u16string>(), R"("\u0000")", "v: character U+0000 cannot be sent in XML"},
+      {typeOf<std::u16string>(), "\"\xef\xbf\xbe\"", "v: character U+FFFE cannot be sent in XML"},
+      {typeOf<TIPSTimer>(), R"({"Name": "\u0008"})",
+       "v.Name: character U+0008 cannot be sent in XML"},
+      {typeOf<Variant>(), R"([1, ["ok", "\uffff"]])",
+       "v[1][1]: character U+FFFF cannot be sent in XML"},
+      {typeOf<TXSDateTime>(), R"("2024\u0007")", "v: character U+0007 cannot be sent in XML"},
+      {typeOf<uint16_t>(), "-1", "v: -1 is out of range for unsignedShort"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Slot slot = makeSlot(c.type);
+    try {
+      readArgument(c.type, c.text, slot.get(), "v");
+      ADD_FAILURE() << "accepted";
+    } catch (const ValueError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
+    }
+  }
+  // What XML can carry is taken, C1 controls and characters beyond U+FFFF too.
+  std::u16string text;
+  readArgument(typeOf<std::u16string>(), R"("\t\n\r\u0085\ud83d\ude00\ufffd")", &text, "v");
+  EXPECT_EQ(text, u"\t\n\r\u0085\U0001F600\uFFFD");
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/cli/HostileInput.h"
+#include "tests/cli/SessionAnswers.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TestHttpServer.h"
@@ -23,7 +24,10 @@
 using Json = nlohmann::ordered_json;
 using pelvane::test::CliRun;
 using pelvane::test::hostileInput;
+using pelvane::test::kEnvelopeOpen;
+using pelvane::test::kXmlDeclaration;
 using pelvane::test::runCli;
+using pelvane::test::StartAnswerWithID;
 using pelvane::test::TestHttpServer;
 using Reply = TestHttpServer::Reply;
 
@@ -188,5 +192,50 @@ TEST(HostileInput, UnreadableAnswersExitOneSayingWhy) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+// One server text, as a result on standard output and as a fault on standard
+// error: a huge one is cut after 64 KiB, before a character, saying how much
+// is left out, and the JSON stays valid; bidirectional controls, which would
+// reorder the line on the terminal, are escaped.
+TEST(HostileInput, LongTextsAreCutAndBidiControlsEscaped) {
+  std::string huge = "x";
+  for (int i = 0; i < 5'000'000; ++i) huge += "\xc3\xa9";  // é: 64 KiB falls inside one
+  std::string kept = "x";
+  for (int i = 0; i < 32767; ++i) kept += "\xc3\xa9";
+  const std::string cut =
+      kept + "... (" + std::to_string(huge.size() - kept.size()) + " more bytes)";
+  const std::string bidi = "a\u202eb\u2066c\u202ad\u2069";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string printed;   // as the JSON string holds it
+    std::string onStderr;  // the fault's line
+  };
+  const Case cases[] = {
+      {"10 MB", huge, cut, cut},
+      {"bidi", bidi, bidi, "a\\u202eb\\u2066c\\u202ad\\u2069"},
+  };
+  const std::regex bidiBytes("\xe2\x80[\xaa-\xae]|\xe2\x81[\xa6-\xa9]");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestHttpServer server;
+    server.Start();
+    server.Enqueue({.body = StartAnswerWithID(c.text)});
+    server.Enqueue({.status = 500,
+                    .reason = "Internal Server Error",
+                    .body = kXmlDeclaration + kEnvelopeOpen +
+                            "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
+                            "<faultstring>" +
+                            c.text +
+                            "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>"});
+    const CliRun result = runCli(At(server, {"call", "IIPSSOAPServer.StartSession"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Json::parse(result.out), c.printed);
+    EXPECT_FALSE(std::regex_search(result.out, bidiBytes));
+    const CliRun fault = runCli(At(server, {"call", "IIPSSOAPServer.StartSession"}));
+    EXPECT_EQ(fault.exitCode, 1);
+    EXPECT_EQ(fault.err, c.onStderr + "\n");
   }
 }
