@@ -1,6 +1,8 @@
-// The command line's JSON argument reader against any text a user or a file
-// may give: parsed with the depth bound, read into a declared type picked by
-// the first byte, and printed back.
+// The command line's argument conversion against any text a user or a file
+// may give, read into a declared type picked by the first byte and printed
+// back. The contract `call` relies on for its exit codes: the conversion
+// succeeds or fails with ValueError, a usage error (exit 2). Any other
+// exception escapes and is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -25,14 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const TypeInfo& type = *kTypes[data[0] % std::size(kTypes)];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  json::Slot slot = json::makeSlot(type);
   try {
-    const json::Json value = json::parseJson(text);
-    json::Slot slot = json::makeSlot(type);
-    json::readJson(type, value, slot.get(), "v");
-    (void)json::dumpJson(json::writeJson(type, slot.get()));
+    json::readArgument(type, text, slot.get(), "v");
   } catch (const json::ValueError&) {
-  } catch (const json::Json::exception&) {
-    // Not JSON, or JSON that does not fit the type: the usage errors.
+    return 0;
   }
+  (void)json::dumpJson(json::writeJson(type, slot.get()));
   return 0;
 }
