@@ -146,6 +146,9 @@ class Scanner {
   std::string_view xml_;
   std::vector<Element> elements_;
   std::vector<Open> open_;
+  // How many of each name are open: an end tag that matches none is passed
+  // at once rather than by a walk over every open element.
+  std::unordered_map<std::string_view, std::size_t> openNames_;
 };
 
 std::vector<Element> Scanner::read() {
@@ -211,7 +214,10 @@ std::size_t Scanner::readStartTag(std::size_t at) {
   const bool hasContent = e.hasContent;
   const bool takesPart = e.pass || !e.ids.empty() || !e.hrefs.empty();
   if (takesPart) elements_.push_back(std::move(e));
-  if (hasContent) open_.push_back({name, takesPart ? elements_.size() - 1 : kNone});
+  if (hasContent) {
+    open_.push_back({name, takesPart ? elements_.size() - 1 : kNone});
+    ++openNames_[name];
+  }
   return close + 1;
 }
 
@@ -222,13 +228,15 @@ std::size_t Scanner::readEndTag(std::size_t at) {
   // The innermost open element of that name ends here; those opened inside
   // it and never closed run to the end. An end tag that matches no open
   // element ends nothing.
-  for (std::size_t i = open_.size(); i-- > 0;) {
-    if (open_[i].name != name) continue;
-    if (open_[i].element != kNone) elements_[open_[i].element].end = at;
-    open_.resize(i);
-    break;
+  if (openNames_[name] == 0) return close + 1;
+  for (;;) {
+    const Open last = open_.back();
+    open_.pop_back();
+    --openNames_[last.name];
+    if (last.name != name) continue;
+    if (last.element != kNone) elements_[last.element].end = at;
+    return close + 1;
   }
-  return close + 1;
 }
 
 }  // namespace
