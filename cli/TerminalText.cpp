@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "api/soap/Text.h"
+
 namespace pelvane::cli {
 
 namespace {
@@ -80,12 +82,7 @@ std::string Escaped(uint32_t c) {
 }  // namespace
 
 std::string ShortText(std::string_view text) {
-  if (text.size() <= kLongestText) return std::string(text);
-  // Cut before a character, not inside one.
-  std::size_t cut = kLongestText;
-  while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
-  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size() - cut) +
-         " more bytes)";
+  return pelvane::ShortText(text, kLongestText);
 }
 
 void ShortTexts(json::Json& value) {

@@ -4,10 +4,15 @@
 #include <QMessageBox>
 
 #include "api/soap/Errors.h"
+#include "api/soap/Text.h"
 
 namespace pelvane {
 
 namespace {
+
+// A server's fault text can run to megabytes: a box laid out for all of it
+// holds the window for minutes (10 MB: nearly two).
+constexpr std::size_t kLongestMessage = 4096;
 
 void StandardErrorBox(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
@@ -37,7 +42,7 @@ QString ErrorMessage(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());  // our messages are UTF-8
+    return QString::fromUtf8(ShortText(e.what(), kLongestMessage));  // our messages are UTF-8
   } catch (...) {
     return QStringLiteral("Unknown error");
   }

@@ -80,4 +80,13 @@ std::u16string fromUtf8(std::string_view text) {
   return out;
 }
 
+std::string ShortText(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  // Cut before a character, not inside one.
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size() - cut) +
+         " more bytes)";
+}
+
 }  // namespace pelvane

@@ -1,8 +1,10 @@
 // Text helpers: lossless conversions between the UTF-16 text held in memory
-// and the UTF-8 text of SOAP messages, datagrams and the command line, and
-// comparing names without regard to letter case.
+// and the UTF-8 text of SOAP messages, datagrams and the command line,
+// comparing names without regard to letter case, and cutting texts too long
+// to show.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,10 @@ inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   return true;
 }
+
+// UTF-8 `text` cut after at most `limit` bytes, at a character boundary, and
+// followed by "... (N more bytes)"; shorter texts as they are. A server's text
+// can be any size, and what shows it must not be flooded or stall on it.
+std::string ShortText(std::string_view text, std::size_t limit);
 
 }  // namespace pelvane

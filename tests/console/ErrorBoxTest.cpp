@@ -74,6 +74,21 @@ TEST(ErrorBoxTest, ShowsTheTextWithTheApplicationTitleAndDropsACancellation) {
   EXPECT_FALSE(capture.boxes[2].text.isEmpty());
 }
 
+// A fault text of megabytes once held the window for minutes while the box
+// laid it out.
+TEST(ErrorBoxTest, AHugeServerTextIsCutSayingHowMuchIsLeftOut) {
+  test::ErrorBoxCapture capture;
+  // "ä" is two bytes: a cut after 4096 bytes would fall inside the last one.
+  std::string fault = "x";
+  for (int i = 0; i < 2048; ++i) fault += "ä";
+  fault += std::string(10 << 20, 'f');
+  Guarded([&] { throw ERemotableException(fault); });
+  ASSERT_EQ(capture.boxes.size(), 1u);
+  const QString expected = QStringLiteral("x") + QString(2047, u'ä') + "... (" +
+                           QString::number(fault.size() - 4095) + " more bytes)";
+  EXPECT_EQ(capture.boxes[0].text.toStdString(), expected.toStdString());
+}
+
 TEST(ErrorBoxTest, AnErrorEscapingAnEventHandlerIsShownAndTheLoopGoesOn) {
   test::ErrorBoxCapture capture;
   FailingObject object;

@@ -25,5 +25,22 @@ TEST(EqualsIgnoreCase, OnlyAsciiLettersIgnoreCase) {
   }
 }
 
+TEST(ShortText, CutsOnlyBeyondTheLimitAndNeverInsideACharacter) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string shown;
+  };
+  for (const Case& c :
+       {Case{"", 4, ""}, Case{"abcd", 4, "abcd"}, Case{"abcde", 4, "abcd... (1 more bytes)"},
+        // "ä" is two bytes and "€" three: the cut moves back to their start.
+        Case{"ab\xC3\xA4z", 3, "ab... (3 more bytes)"},
+        Case{"a\xE2\x82\xACz", 3, "a... (4 more bytes)"},
+        Case{"\xE2\x82\xACz", 2, "... (4 more bytes)"}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ShortText(c.text, c.limit), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace pelvane
