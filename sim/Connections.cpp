@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace pelvane::sim {
 
@@ -23,9 +24,8 @@ std::pair<std::string, int> endpoint(const sockaddr_storage& address) {
   return {text, ntohs(a.sin6_port)};
 }
 
-}  // namespace
-
-void shutdownConnections(int localPort, const std::optional<std::pair<std::string, int>>& peer) {
+// Calls f(fd, local address) for every IPv4 or IPv6 socket of this process.
+void forEachSocket(const std::function<void(int, const sockaddr_storage&)>& f) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
     int fd = -1;
@@ -34,15 +34,39 @@ void shutdownConnections(int localPort, const std::optional<std::pair<std::strin
     } catch (const std::exception&) {
       continue;
     }
-    sockaddr_storage local{}, remote{};
-    socklen_t localLen = sizeof local, remoteLen = sizeof remote;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
-        getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLen) != 0 ||
-        (remote.ss_family != AF_INET && remote.ss_family != AF_INET6))
-      continue;
-    if (endpoint(local).second == localPort && (!peer || endpoint(remote) == *peer))
-      shutdown(fd, SHUT_RDWR);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+        (local.ss_family == AF_INET || local.ss_family == AF_INET6))
+      f(fd, local);
   }
+}
+
+}  // namespace
+
+void shutdownConnections(int localPort, const std::optional<std::pair<std::string, int>>& peer) {
+  forEachSocket([&](int fd, const sockaddr_storage& local) {
+    sockaddr_storage remote{};
+    socklen_t length = sizeof remote;
+    if (endpoint(local).second != localPort ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &length) != 0)
+      return;
+    if (!peer || endpoint(remote) == *peer) shutdown(fd, SHUT_RDWR);
+  });
+}
+
+bool widenListenQueue(int localPort, int backlog) {
+  bool found = false;
+  forEachSocket([&](int fd, const sockaddr_storage& local) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (endpoint(local).second != localPort ||
+        getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
+      return;
+    // Listening again on a listening socket only changes its queue.
+    found = listen(fd, backlog) == 0 || found;
+  });
+  return found;
 }
 
 }  // namespace pelvane::sim

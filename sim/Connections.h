@@ -1,7 +1,6 @@
-// Ends TCP connections of this process from the side, without owning their
-// sockets: the HTTP library keeps its connection sockets to itself. A shut
-// down socket makes the library's next read or write fail, and the library
-// then closes it. Linux only: the sockets are found in /proc/self/fd.
+// Works on the HTTP library's sockets from the side, without owning them: the
+// library keeps its sockets to itself. Linux only: the sockets are found in
+// /proc/self/fd.
 #pragma once
 
 #include <optional>
@@ -11,8 +10,16 @@
 namespace pelvane::sim {
 
 // Shuts down every connected socket whose local port is `localPort` and,
-// when `peer` is given, whose remote address and port are that.
+// when `peer` is given, whose remote address and port are that. A shut down
+// socket makes the library's next read or write fail, and the library then
+// closes it.
 void shutdownConnections(int localPort,
                          const std::optional<std::pair<std::string, int>>& peer = std::nullopt);
+
+// Lets `backlog` connections wait to be accepted on the socket listening on
+// `localPort`. The library listens with a queue of five, which a burst of
+// connections overflows, and each connection that finds it full reaches the
+// server a second later. False when no such socket was found.
+bool widenListenQueue(int localPort, int backlog);
 
 }  // namespace pelvane::sim

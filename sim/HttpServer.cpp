@@ -1,8 +1,10 @@
 #include "sim/HttpServer.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "sim/Connections.h"
+#include "sim/DemandThreadPool.h"
 #include "sim/WsdlRoute.h"
 
 namespace pelvane::sim {
@@ -10,11 +12,46 @@ namespace pelvane::sim {
 namespace {
 
 constexpr const char* kContentType = "text/xml; charset=utf-8";
-// Each open keep-alive connection holds a worker; a console alone keeps
-// thirteen proxies, so there are plenty.
-constexpr std::size_t kWorkers = 64;
+// Each open connection holds a thread, idle keep-alive ones included; a
+// console alone keeps thirteen proxies. The cap is far above any number of
+// honest clients and bounds what slow ones can take (threads cost their
+// stack's touched pages, a few dozen KB each).
+constexpr std::size_t kMaxWorkers = 512;
+// Connections waiting to be accepted: a console opens a dozen at once, and
+// many clients more.
+constexpr int kListenQueue = 512;
+// Always running, ready for a console's connections; threads beyond them end
+// after a while without work.
+constexpr std::size_t kMinWorkers = 16;
+constexpr std::chrono::seconds kIdleWorkerEnd{10};
 constexpr time_t kKeepAliveSeconds = 5;
 constexpr std::size_t kKeepAliveRequests = 1000000;
+// A read or write that waits longer than this ends the connection: a client
+// that sends nothing at all goes long before the body deadline.
+constexpr time_t kReadWriteTimeoutSeconds = 5;
+// Far above any request of the server API; what a request builds is bounded
+// by its size, so this bounds that as well.
+constexpr std::size_t kMaxRequestBytes = std::size_t(64) << 20;
+
+std::string tooLargeText() {
+  return "The request body is larger than " + std::to_string(kMaxRequestBytes) + " bytes";
+}
+
+// Answers `status` with `text` and ends the connection: the rest of the body
+// may still be on its way, so the connection cannot carry another request.
+// The text is written whole and then reported as failed, which is what makes
+// the library close the connection.
+bool refuse(httplib::Response& response, int status, const std::string& text) {
+  response.status = status;
+  response.set_header("Connection", "close");
+  response.set_content_provider(
+      text.size() + 1, "text/plain",
+      [line = text + "\n"](std::size_t, std::size_t, httplib::DataSink& sink) {
+        sink.write(line.data(), line.size());
+        return false;
+      });
+  return false;
+}
 
 // The service name comes from the URL, decoded: keep line breaks and blanks
 // out of the log, so that each call stays one line of two fields.
@@ -26,23 +63,32 @@ std::string printable(std::string text) {
 
 }  // namespace
 
-HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log)
-    : dispatcher_(dispatcher), faults_(faults), log_(log) {
-  server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
+                       std::chrono::milliseconds bodyDeadline)
+    : dispatcher_(dispatcher), faults_(faults), log_(log), bodyDeadline_(bodyDeadline) {
+  server_.new_task_queue = [] {
+    return new DemandThreadPool(kMinWorkers, kMaxWorkers, kIdleWorkerEnd);
+  };
   server_.set_keep_alive_max_count(kKeepAliveRequests);
   server_.set_keep_alive_timeout(kKeepAliveSeconds);
+  server_.set_read_timeout(kReadWriteTimeoutSeconds);
+  server_.set_write_timeout(kReadWriteTimeoutSeconds);
   // An answer goes out in two writes (head, body); with Nagle's algorithm the
   // second waits for the client's delayed ACK, some 40 ms per call.
   server_.set_tcp_nodelay(true);
   server_.Post(R"(/soap/([^/]+))",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 serve(request, response);
+               [this](const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& reader) {
+                 std::string body;
+                 if (readBody(request, reader, body, response)) serve(request, body, response);
                });
   addWsdlRoutes(server_);
 }
 
 int HttpServer::bind(const std::string& host, int port) {
   port_ = port == 0 ? server_.bind_to_any_port(host) : server_.bind_to_port(host, port) ? port : -1;
+  if (port_ > 0 && !widenListenQueue(port_, kListenQueue))
+    std::fprintf(stderr, "pelvane-sim: warning: the listening queue stays at the library's five\n");
   return port_;
 }
 
@@ -72,12 +118,41 @@ void HttpServer::stop() {
   }
 }
 
-void HttpServer::serve(const httplib::Request& request, httplib::Response& response) {
+bool HttpServer::readBody(const httplib::Request& request, const httplib::ContentReader& reader,
+                          std::string& body, httplib::Response& response) const {
+  const std::string announced = request.get_header_value("Content-Length");
+  std::size_t length = 0;
+  const auto [end, error] =
+      std::from_chars(announced.data(), announced.data() + announced.size(), length);
+  const bool tooLarge = error == std::errc::result_out_of_range ||
+                        (error == std::errc() && length > kMaxRequestBytes);
+  if (tooLarge) return refuse(response, 413, tooLargeText());
+
+  const auto deadline = std::chrono::steady_clock::now() + bodyDeadline_;
+  bool late = false, grew = false;
+  const bool whole = reader([&](const char* data, std::size_t size) {
+    late = std::chrono::steady_clock::now() > deadline;
+    grew = body.size() + size > kMaxRequestBytes;
+    if (late || grew) return false;
+    body.append(data, size);
+    return true;
+  });
+  if (whole) return true;
+  if (late)
+    return refuse(
+        response, 408,
+        "The request body did not arrive within " + std::to_string(bodyDeadline_.count()) + " ms");
+  if (grew) return refuse(response, 413, tooLargeText());
+  return refuse(response, 400, "The request body could not be read");
+}
+
+void HttpServer::serve(const httplib::Request& request, std::string_view body,
+                       httplib::Response& response) {
   const std::string service = request.matches[1];
   const std::optional<std::string> action =
       request.has_header("SOAPAction") ? std::optional(request.get_header_value("SOAPAction"))
                                        : std::nullopt;
-  Outcome outcome = dispatcher_.handle(service, action, request.body);
+  Outcome outcome = dispatcher_.handle(service, action, body);
 
   if (log_) {
     const std::string instance =

@@ -1,21 +1,30 @@
 // The SOAP endpoints: POST /soap/<Service> with keep-alive, each call handed
-// to the dispatcher, logged when asked, and bent by the fault injection.
+// to the dispatcher, logged when asked, and bent by the fault injection. A
+// request's body must arrive within a deadline, and each connection has a
+// thread of its own, so that slow clients cannot keep others out.
 #pragma once
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "sim/Dispatcher.h"
 #include "sim/FaultInjection.h"
 
 namespace pelvane::sim {
 
+// Long enough for the largest request over a slow network, short enough
+// that a client sending a byte now and then does not hold its thread for ever.
+inline constexpr std::chrono::milliseconds kBodyDeadline = std::chrono::seconds(60);
+
 class HttpServer {
  public:
-  HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log);
+  HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
+             std::chrono::milliseconds bodyDeadline = kBodyDeadline);
 
   // The bound port (a free one for 0), or -1 when binding failed.
   int bind(const std::string& host, int port);
@@ -26,11 +35,16 @@ class HttpServer {
   void stop();
 
  private:
-  void serve(const httplib::Request& request, httplib::Response& response);
+  // Reads the body through `reader`; false, with the response set to say
+  // why, when it is too large or does not arrive whole and in time.
+  bool readBody(const httplib::Request& request, const httplib::ContentReader& reader,
+                std::string& body, httplib::Response& response) const;
+  void serve(const httplib::Request& request, std::string_view body, httplib::Response& response);
 
   Dispatcher& dispatcher_;
   FaultInjection& faults_;
   bool log_;
+  std::chrono::milliseconds bodyDeadline_;
   int port_ = -1;
   std::mutex runMutex_;
   std::condition_variable ended_;

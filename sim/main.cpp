@@ -30,6 +30,7 @@ struct Options {
   bool demoMessages = false;
   double sessionExpiry = pelvane::kSessionIdleSeconds;
   std::size_t maxSessions = kDefaultMaxSessions;
+  double bodyDeadline = std::chrono::duration<double>(kBodyDeadline).count();
   FaultOptions faults;
 };
 
@@ -63,6 +64,11 @@ void addOptions(CLI::App& app, Options& o) {
   // For tests: sessions that end without waiting a minute.
   app.add_option("--session-expiry", o.sessionExpiry,
                  "seconds without a poll after which a message session ends")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->group("");
+  // For tests: a deadline that passes without waiting a minute.
+  app.add_option("--body-deadline", o.bodyDeadline,
+                 "seconds within which a request's body must have arrived")
       ->check(CLI::Range(0.001, 86400.0))
       ->group("");
 
@@ -128,7 +134,8 @@ int main(int argc, char** argv) {
   std::optional<DemoMessages> demo;
   if (options.demoMessages) demo.emplace(dispatcher.sessions());
   FaultInjection faults(options.faults);
-  HttpServer server(dispatcher, faults, options.log);
+  HttpServer server(dispatcher, faults, options.log,
+                    std::chrono::milliseconds(static_cast<int64_t>(options.bodyDeadline * 1000)));
 
   const int port = server.bind(options.bind, options.port);
   if (port < 0) {
