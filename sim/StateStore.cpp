@@ -35,10 +35,22 @@ StateStore::StateStore(std::optional<std::filesystem::path> file, std::size_t ob
 
 namespace {
 
+// The state holds the module's password: readable by its owner alone, and
+// never by more than the file it replaces was.
+mode_t stateFileMode(const std::filesystem::path& file) {
+  constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+  struct stat existing {};
+  if (::stat(file.c_str(), &existing) == 0) return existing.st_mode & kOwnerOnly;
+  if (errno == ENOENT) return kOwnerOnly;
+  throw std::runtime_error("cannot read the mode of state file " + file.string() + ": " +
+                           std::strerror(errno));
+}
+
 // The whole file reaches the disk under a temporary name beside the state
 // file and is renamed over it: a reader, or a stand-in started after a crash
 // or power loss, finds the old state or the new one, never a part.
 void writeAtomically(const std::filesystem::path& file, const std::string& text) {
+  const mode_t mode = stateFileMode(file);
   std::string temp = file.string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw std::runtime_error("cannot create " + temp + ": " + std::strerror(errno));
@@ -54,7 +66,7 @@ void writeAtomically(const std::filesystem::path& file, const std::string& text)
     if (n <= 0) fail("cannot write");
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) fail("cannot write");
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail("cannot write");
   if (::close(fd) != 0) {
     ::unlink(temp.c_str());
     throw std::runtime_error("cannot write state file " + temp);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -78,7 +79,33 @@ TEST_F(StateStoreTest, ASavedStateLoadsAgainAndLeavesNoTemporaryFile) {
   StateStore loaded(file_, 0);
   EXPECT_EQ(loaded.modules().of(7).settings.at("Sender"), "you@example.com");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
-  EXPECT_EQ(fs::status(file_).permissions() & fs::perms::others_read, fs::perms::others_read);
+}
+
+// The state holds the module's password: a new file is its owner's alone, and
+// a save never opens an existing file further than it was.
+TEST_F(StateStoreTest, TheFileIsTheOwnersAloneAndNeverWidened) {
+  constexpr fs::perms kOwner = fs::perms::owner_read | fs::perms::owner_write;
+  struct Case {
+    std::optional<fs::perms> before;  // none: no file yet
+    fs::perms after;
+  } cases[] = {
+      {std::nullopt, kOwner},    {fs::perms(0644), kOwner},
+      {fs::perms(0640), kOwner}, {fs::perms(0666), kOwner},
+      {fs::perms(0600), kOwner}, {fs::perms(0400), fs::perms::owner_read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before ? std::to_string(int(*c.before)) : "no file");
+    fs::remove(file_);
+    if (c.before) {
+      StateStore(file_, 0).save();
+      fs::permissions(file_, *c.before);
+    }
+    StateStore store(file_, 0);
+    store.modules().of(7).settings["Pass"] = "secret";
+    store.save();
+    EXPECT_EQ(fs::status(file_).permissions(), c.after);
+    EXPECT_EQ(StateStore(file_, 0).modules().of(7).settings.at("Pass"), "secret");
+  }
 }
 
 }  // namespace
