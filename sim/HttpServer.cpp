@@ -122,10 +122,10 @@ bool HttpServer::readBody(const httplib::Request& request, const httplib::Conten
                           std::string& body, httplib::Response& response) const {
   const std::string announced = request.get_header_value("Content-Length");
   std::size_t length = 0;
-  const auto [end, error] =
-      std::from_chars(announced.data(), announced.data() + announced.size(), length);
-  const bool tooLarge = error == std::errc::result_out_of_range ||
-                        (error == std::errc() && length > kMaxRequestBytes);
+  const std::errc parsed =
+      std::from_chars(announced.data(), announced.data() + announced.size(), length).ec;
+  const bool tooLarge = parsed == std::errc::result_out_of_range ||
+                        (parsed == std::errc() && length > kMaxRequestBytes);
   if (tooLarge) return refuse(response, 413, tooLargeText());
 
   const auto deadline = std::chrono::steady_clock::now() + bodyDeadline_;
