@@ -24,7 +24,7 @@ std::string operation(std::string_view name, std::string_view ns, std::string_vi
          std::string(params) + "</NS1:" + std::string(name) + ">";
 }
 
-class HostileInput : public ::testing::Test {
+class SimHostileInput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // Under ASan freed memory is held back (up to 256 MB) before reuse; the
@@ -49,7 +49,7 @@ class HostileInput : public ::testing::Test {
   }
 };
 
-TEST_F(HostileInput, ManyReferencesToOneLongStringAreAClientFault) {
+TEST_F(SimHostileInput, ManyReferencesToOneLongStringAreAClientFault) {
   SimProcess sim;
   SoapClient client(sim);
   // 3,000 items referring to one 100 KB string: some 170 KB of request for
@@ -71,7 +71,7 @@ TEST_F(HostileInput, ManyReferencesToOneLongStringAreAClientFault) {
   expectSmallAndServing(sim, client);
 }
 
-TEST_F(HostileInput, OneLongRecordAskedForOverAndOverIsAServerFault) {
+TEST_F(SimHostileInput, OneLongRecordAskedForOverAndOverIsAServerFault) {
   SimProcess sim({"--objects", "65535"});
   SoapClient client(sim);
   constexpr const char* kObjects = "urn:UIPSTypes-IIPSObjectManager";
@@ -110,7 +110,7 @@ TEST_F(HostileInput, OneLongRecordAskedForOverAndOverIsAServerFault) {
   EXPECT_EQ(small.items(small.value()).size(), 65535u);
 }
 
-TEST_F(HostileInput, ManySessionsAndOneLargeWriteStaySmall) {
+TEST_F(SimHostileInput, ManySessionsAndOneLargeWriteStaySmall) {
   SimProcess sim;
   SoapClient client(sim);
   constexpr const char* kServer = "urn:UIPSTypes-IIPSSOAPServer";
