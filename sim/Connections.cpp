@@ -55,18 +55,4 @@ void shutdownConnections(int localPort, const std::optional<std::pair<std::strin
   });
 }
 
-bool widenListenQueue(int localPort, int backlog) {
-  bool found = false;
-  forEachSocket([&](int fd, const sockaddr_storage& local) {
-    int listening = 0;
-    socklen_t length = sizeof listening;
-    if (endpoint(local).second != localPort ||
-        getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
-      return;
-    // Listening again on a listening socket only changes its queue.
-    found = listen(fd, backlog) == 0 || found;
-  });
-  return found;
-}
-
 }  // namespace pelvane::sim

@@ -16,10 +16,4 @@ namespace pelvane::sim {
 void shutdownConnections(int localPort,
                          const std::optional<std::pair<std::string, int>>& peer = std::nullopt);
 
-// Lets `backlog` connections wait to be accepted on the socket listening on
-// `localPort`. The library listens with a queue of five, which a burst of
-// connections overflows, and each connection that finds it full reaches the
-// server a second later. False when no such socket was found.
-bool widenListenQueue(int localPort, int backlog);
-
 }  // namespace pelvane::sim

@@ -1,5 +1,7 @@
 #include "sim/HttpServer.h"
 
+#include <sys/socket.h>
+
 #include <charconv>
 #include <cstdio>
 
@@ -76,6 +78,13 @@ HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
   // An answer goes out in two writes (head, body); with Nagle's algorithm the
   // second waits for the client's delayed ACK, some 40 ms per call.
   server_.set_tcp_nodelay(true);
+  // The library keeps its listening socket to itself and listens with a
+  // queue of five, built into its shared library: the socket is noted here
+  // as it is made, so that bind() can give it a longer queue.
+  server_.set_socket_options([this](int socket) {
+    httplib::default_socket_options(socket);
+    listenSocket_ = socket;
+  });
   server_.Post(R"(/soap/([^/]+))",
                [this](const httplib::Request& request, httplib::Response& response,
                       const httplib::ContentReader& reader) {
@@ -87,7 +96,8 @@ HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
 
 int HttpServer::bind(const std::string& host, int port) {
   port_ = port == 0 ? server_.bind_to_any_port(host) : server_.bind_to_port(host, port) ? port : -1;
-  if (port_ > 0 && !widenListenQueue(port_, kListenQueue))
+  // Listening again on a listening socket only changes its queue.
+  if (port_ > 0 && ::listen(listenSocket_, kListenQueue) != 0)
     std::fprintf(stderr, "pelvane-sim: warning: the listening queue stays at the library's five\n");
   return port_;
 }

@@ -46,6 +46,7 @@ class HttpServer {
   bool log_;
   std::chrono::milliseconds bodyDeadline_;
   int port_ = -1;
+  int listenSocket_ = -1;
   std::mutex runMutex_;
   std::condition_variable ended_;
   bool stopRequested_ = false;
