@@ -19,12 +19,7 @@ namespace {
 
 // Deep enough for any value of the server API, shallow enough for the stack.
 constexpr std::size_t kMaxNesting = 64;
-// What a request may build: a few times its own size (text decodes to at
-// most two bytes per byte, and a slot takes a few dozen bytes where its
-// element takes a dozen), an allowance so that small requests never meet the
-// limit, and a ceiling whatever the size.
-constexpr std::size_t kBudgetPerRequestByte = 8;
-constexpr std::size_t kBudgetAllowance = std::size_t(1) << 20;
+// What a request may build whatever its size.
 constexpr std::size_t kBudgetCeiling = std::size_t(256) << 20;
 // What one value costs besides its text: its slot and the bookkeeping.
 constexpr std::size_t kValueBytes = 64;
@@ -53,20 +48,17 @@ void store(void* slot, int64_t value) {
 }  // namespace
 
 std::size_t ValueReader::budgetFor(std::size_t documentBytes) {
-  const std::size_t room = (kBudgetCeiling - kBudgetAllowance) / kBudgetPerRequestByte;
-  return documentBytes >= room ? kBudgetCeiling
-                               : documentBytes * kBudgetPerRequestByte + kBudgetAllowance;
+  return BuildBudget::limitFor(documentBytes, kBudgetCeiling);
 }
 
 ValueReader::ValueReader(const IdMap& ids, std::size_t documentBytes)
-    : ids_(ids), budget_(budgetFor(documentBytes)), left_(budget_) {}
+    : ids_(ids), budget_(documentBytes, kBudgetCeiling) {}
 
 void ValueReader::spend(std::size_t bytes, const Place& place) {
-  if (bytes > left_)
+  if (!budget_.take(bytes))
     throw SoapFault::client(place.describe() + ": the request builds more than " +
-                            std::to_string(budget_) +
+                            std::to_string(budget_.limit()) +
                             " bytes of values, the most a request of its size may build");
-  left_ -= bytes;
 }
 
 std::string Place::describe() const {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "api/soap/BuildBudget.h"
 #include "api/soap/TypeInfo.h"
 #include "sim/WireNames.h"
 
@@ -67,8 +68,7 @@ class ValueReader {
   // them is caught instead of recursing for ever, and their number is the
   // depth.
   std::vector<pugi::xml_node> open_;
-  const std::size_t budget_;
-  std::size_t left_;
+  BuildBudget budget_;
 };
 
 }  // namespace pelvane::sim

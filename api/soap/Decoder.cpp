@@ -207,7 +207,7 @@ void AnswerReader::parse(std::string bytes) {
   CheckAnswer(doc_, r.status, kMaxDocumentDepth);
   if (r.status == pugi::status_no_document_element) throw invalidAnswer();
   if (!r) throw EDOMParseError(parseErrorMessage(r.description(), lines.lineAt(r.offset)));
-  budget_ = ValueBudget::forDocument(bytes_.size());
+  budget_ = ValueBudget(bytes_.size());
 }
 
 void AnswerReader::read(std::string bytes) {

@@ -36,18 +36,11 @@ void copyValue(const TypeInfo& type, void* to, void* from, ValueBudget& budget) 
 
 }  // namespace
 
-ValueBudget ValueBudget::forDocument(std::size_t documentBytes) {
-  const std::size_t scaled =
-      documentBytes > (kCeiling - kAllowance) / 8 ? kCeiling : 8 * documentBytes + kAllowance;
-  return ValueBudget(scaled);
-}
-
 void ValueBudget::charge(std::size_t count, std::size_t bytesEach) {
-  if (count > left_ / bytesEach)
+  if (!budget_.take(count, bytesEach))
     throw ESOAPDomConvertError(
         "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise (mehr als " +
-        std::to_string(limit_) + " Bytes)");
-  left_ -= count * bytesEach;
+        std::to_string(budget_.limit()) + " Bytes)");
 }
 
 void ValueBudget::spend(std::size_t values) {

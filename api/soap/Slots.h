@@ -6,29 +6,23 @@
 #include <cstddef>
 #include <memory>
 
+#include "api/soap/BuildBudget.h"
 #include "api/soap/Remotable.h"
 #include "api/soap/TypeInfo.h"
 #include "api/soap/Variant.h"
 
 namespace pelvane {
 
-// Bounds what an answer builds, in bytes: each value and each text, shared
-// references included, is charged before it is made. A holder of a shared
-// record or string gets its own copy, so a small answer whose items all refer
-// to one long text, or a chain of records each referring to the next one
-// twice, would otherwise build gigabytes or take exponential time.
+// What an answer builds, charged against its BuildBudget: each value and
+// each text, shared references included, before it is made.
 class ValueBudget {
  public:
   // What any value costs besides its text: about the size of a slot.
   static constexpr std::size_t kBytesPerValue = 16;
-  // Room for small answers that share records a lot.
-  static constexpr std::size_t kAllowance = std::size_t(1) << 20;
   // Never more than this, however large the answer.
   static constexpr std::size_t kCeiling = std::size_t(2) << 30;
 
-  // For an answer of `documentBytes`: eight times its size plus the allowance.
-  static ValueBudget forDocument(std::size_t documentBytes);
-  explicit ValueBudget(std::size_t bytes) : limit_(bytes), left_(bytes) {}
+  explicit ValueBudget(std::size_t documentBytes) : budget_(documentBytes, kCeiling) {}
 
   // Records, list elements and simple values.
   void spend(std::size_t values = 1);
@@ -41,8 +35,7 @@ class ValueBudget {
  private:
   void charge(std::size_t count, std::size_t bytesEach);
 
-  std::size_t limit_;
-  std::size_t left_;
+  BuildBudget budget_;
 };
 
 // Moves a value from one slot to another of the same type. Objects (records,
