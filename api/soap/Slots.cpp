@@ -36,24 +36,15 @@ void copyValue(const TypeInfo& type, void* to, void* from, ValueBudget& budget) 
 
 }  // namespace
 
-void ValueBudget::charge(std::size_t count, std::size_t bytesEach) {
-  if (!budget_.take(count, bytesEach))
-    throw ESOAPDomConvertError(
-        "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise (mehr als " +
-        std::to_string(budget_.limit()) + " Bytes)");
-}
-
-void ValueBudget::spend(std::size_t values) {
-  charge(values, kBytesPerValue);
-}
-
-void ValueBudget::spendText(std::size_t length) {
-  charge(length, sizeof(char16_t));
+void ValueBudget::exceeded() const {
+  throw ESOAPDomConvertError(
+      "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise (mehr als " +
+      std::to_string(budget_.limit()) + " Bytes)");
 }
 
 void ValueBudget::spendCopyOf(const Variant& value) {
   spendText(value.asString().size());
-  charge(value.asBytes().size(), 1);
+  if (!budget_.take(value.asBytes().size())) exceeded();
   spend(value.asArray().size());
   for (const Variant& item : value.asArray()) spendCopyOf(item);
 }

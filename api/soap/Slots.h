@@ -24,16 +24,21 @@ class ValueBudget {
 
   explicit ValueBudget(std::size_t documentBytes) : budget_(documentBytes, kCeiling) {}
 
-  // Records, list elements and simple values.
-  void spend(std::size_t values = 1);
+  // Records, list elements and simple values. Inline, as the reader calls it
+  // for every value.
+  void spend(std::size_t values = 1) {
+    if (!budget_.take(values, kBytesPerValue)) exceeded();
+  }
   // A text of `length` characters, kept as UTF-16: a UTF-8 text's byte count
   // is never below its UTF-16 length, so it may be passed instead.
-  void spendText(std::size_t length);
+  void spendText(std::size_t length) {
+    if (!budget_.take(length, sizeof(char16_t))) exceeded();
+  }
   // What a copy of `value` holds besides the variant itself.
   void spendCopyOf(const Variant& value);
 
  private:
-  void charge(std::size_t count, std::size_t bytesEach);
+  [[noreturn]] void exceeded() const;
 
   BuildBudget budget_;
 };
