@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh bench \
-  codec_bench call_rate_bench close_latency_bench start_bench bare_window
+  codec_bench call_rate_bench cli_memory_bench close_latency_bench start_bench bare_window
 
 # Keep freed memory in the process between rounds: otherwise every round of
 # the large cases pays for fresh page faults, and the ratios measure the
@@ -18,7 +18,7 @@ export GLIBC_TUNABLES=glibc.malloc.trim_threshold=1073741824:glibc.malloc.mmap_t
 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
-for program in codec_bench call_rate_bench close_latency_bench start_bench; do
+for program in codec_bench call_rate_bench cli_memory_bench close_latency_bench start_bench; do
   echo "running $program ..." >&2
   if ! build-bench/bench/$program | grep '^ROW|' >>"$rows"; then
     echo "ROW|$program|failed|-|-|-|MISSED|run" >>"$rows"
