@@ -202,8 +202,12 @@ TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComes
     }
   });
   user.start(20);
-  QTRY_VERIFY_WITH_TIMEOUT(clicked, 60000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 60000));
   EXPECT_TRUE(editableDuringRetry);
+  // The stand-in logs the save before it answers, but its line reaches the
+  // test through a pipe and may come a moment after the answer.
+  sim_->waitForLine(
+      [](const std::string& line) { return line.starts_with("IIPSQuillfern.SetSettings"); });
   EXPECT_EQ(asked("IIPSQuillfern.SetSettings"), 1);
   // Both lines whole, neither over the other.
   EXPECT_TRUE(
@@ -215,6 +219,6 @@ TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComes
                    .intersects(Control<QLabel>("LblConnection").geometry()));
   EXPECT_EQ(boxes_.boxes.size(), 1u);
   // The retry gave way, and comes again on its own.
-  QTRY_VERIFY_WITH_TIMEOUT(retriedAgain, 60000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return retriedAgain; }, 60000));
   EXPECT_EQ(boxes_.boxes.size(), 1u);
 }

@@ -124,14 +124,14 @@ TEST_F(ConnectionWizardTest, AnswersAreListedWithoutReplacingTheUsersChoice) {
   showWizard();
   answer("IPSSOAP:SRV:3773:");
   answer("IPSSOAP:SRV:3774:");
-  QTRY_COMPARE(servers().count(), 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servers().count() == 2; }, 5000)) << servers().count();
   EXPECT_EQ(servers().itemText(0), "127.0.0.1:3773");
   EXPECT_EQ(servers().itemText(1), "127.0.0.1:3774");
   EXPECT_EQ(servers().currentIndex(), 0);
 
   servers().setCurrentIndex(1);
   answer("IPSSOAP:SRV:3775:");
-  QTRY_COMPARE(servers().count(), 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servers().count() == 3; }, 5000)) << servers().count();
   EXPECT_EQ(servers().currentIndex(), 1);
 }
 
