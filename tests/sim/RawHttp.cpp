@@ -2,11 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "api/soap/Registry.h"
 
@@ -34,11 +36,19 @@ void RawConnection::post(std::string_view service, std::string_view operation,
       (s ? Registry::soapAction(*s, operation) : std::string()) +
       "\"\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
       "\r\n\r\n" + std::string(body);
-  for (std::size_t sent = 0; sent < request.size();) {
-    const ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+  send(request);
+}
+
+void RawConnection::send(std::string_view bytes) {
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) throw std::runtime_error("send failed");
     sent += std::size_t(n);
   }
+}
+
+bool RawConnection::trySend(std::string_view bytes) {
+  return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
 }
 
 bool RawConnection::fill() {
@@ -75,6 +85,17 @@ RawResponse RawConnection::receive() {
   r.body = buffer_.substr(0, take);
   buffer_.erase(0, take);
   return r;
+}
+
+std::string RawConnection::receiveFor(std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  for (auto now = std::chrono::steady_clock::now(); now < end;
+       now = std::chrono::steady_clock::now()) {
+    pollfd p{fd_, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+    if (poll(&p, 1, int(left.count())) <= 0 || !fill()) break;
+  }
+  return std::exchange(buffer_, {});
 }
 
 }  // namespace pelvane::test

@@ -2,6 +2,7 @@
 // HTTP client library hides (keep-alive, cut answers, closed connections).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -26,9 +27,17 @@ class RawConnection {
 
   // A POST of `body` to /soap/<service> with the SOAPAction of `operation`.
   void post(std::string_view service, std::string_view operation, std::string_view body);
+  // Sends `bytes` as they are, all of them.
+  void send(std::string_view bytes);
+  // Sends what the socket takes at once of `bytes`, without waiting; false
+  // when it takes nothing (the server closed, or its window is full).
+  bool trySend(std::string_view bytes);
   // Reads one answer: its headers, then its body up to Content-Length or
   // until the server closes the connection.
   RawResponse receive();
+  // What arrives within `wait`, up to the server closing the connection, as
+  // it came: for answers that may never come.
+  std::string receiveFor(std::chrono::milliseconds wait);
 
  private:
   bool fill();  // reads more into buffer_; false when the peer closed

@@ -1,16 +1,14 @@
 // Clients that send a request's body slowly: many of them at once do not keep
 // an ordinary call out, and none holds its connection past the body deadline.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <stdexcept>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/sim/RawHttp.h"
 #include "tests/sim/SoapCall.h"
 #include "tests/support/SimProcess.h"
 
@@ -21,47 +19,17 @@ namespace {
 
 // A loopback connection that has sent a request's head announcing a large
 // body, and then sends that body a byte at a time.
-class Dripper {
+class Dripper : public RawConnection {
  public:
-  explicit Dripper(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-      throw std::runtime_error("cannot connect to port " + std::to_string(port));
-    const std::string head =
+  explicit Dripper(int port) : RawConnection(port) {
+    send(
         "POST /soap/IIPSSimpleKernel HTTP/1.1\r\nHost: 127.0.0.1\r\n"
         "SOAPAction: \"urn:UIPSTypes-IIPSSimpleKernel#GetKernelVersion\"\r\n"
-        "Content-Type: text/xml\r\nContent-Length: 10000000\r\n\r\n<";
-    if (send(fd_, head.data(), head.size(), MSG_NOSIGNAL) != ssize_t(head.size()))
-      throw std::runtime_error("cannot send the request head");
+        "Content-Type: text/xml\r\nContent-Length: 10000000\r\n\r\n<");
   }
-  ~Dripper() { close(fd_); }
-  Dripper(const Dripper&) = delete;
-  Dripper& operator=(const Dripper&) = delete;
 
   // One more byte of the body; false once the server has closed.
-  bool drip() { return send(fd_, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1; }
-  // What the server answered within `wait`, up to its closing the connection.
-  std::string answer(std::chrono::milliseconds wait) {
-    std::string out;
-    const auto end = std::chrono::steady_clock::now() + wait;
-    for (auto now = std::chrono::steady_clock::now(); now < end;
-         now = std::chrono::steady_clock::now()) {
-      pollfd p{fd_, POLLIN, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-      if (poll(&p, 1, int(left.count())) <= 0) break;
-      char chunk[4096];
-      const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-      if (n <= 0) break;
-      out.append(chunk, std::size_t(n));
-    }
-    return out;
-  }
-
- private:
-  int fd_;
+  bool drip() { return trySend("x"); }
 };
 
 std::string kernelVersionCall() {
@@ -102,7 +70,7 @@ TEST(SimSlowBody, ABodyPastTheDeadlineIsAnsweredAndTheConnectionClosed) {
     for (int round = 0; round < 100 && !stop.stop_requested() && slow.drip(); ++round)
       std::this_thread::sleep_for(100ms);
   });
-  const std::string answer = slow.answer(10s);
+  const std::string answer = slow.receiveFor(10s);
   dripping.request_stop();
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 408 ")) << answer;
   EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
@@ -111,20 +79,11 @@ TEST(SimSlowBody, ABodyPastTheDeadlineIsAnsweredAndTheConnectionClosed) {
 
 TEST(SimSlowBody, ABodyAnnouncedTooLargeIsRefusedAtOnce) {
   SimProcess sim;
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(uint16_t(sim.port()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string head =
+  RawConnection connection(sim.port());
+  connection.send(
       "POST /soap/IIPSSimpleKernel HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-      "Content-Length: 1000000000000\r\n\r\n";
-  ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
-  std::string answer;
-  char chunk[4096];
-  for (ssize_t n; (n = recv(fd, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, std::size_t(n));
-  close(fd);
+      "Content-Length: 1000000000000\r\n\r\n");
+  const std::string answer = connection.receiveFor(10s);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 413 ")) << answer;
   EXPECT_TRUE(answer.ends_with("The request body is larger than 67108864 bytes\n")) << answer;
 }
