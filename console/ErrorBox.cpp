@@ -11,8 +11,9 @@ namespace pelvane {
 namespace {
 
 // A server's fault text can run to megabytes: a box laid out for all of it
-// holds the window for minutes (10 MB: nearly two).
-constexpr std::size_t kLongestMessage = 4096;
+// holds the window for minutes (10 MB: nearly two), and even 4 KiB makes a
+// box taller than the screen, its OK button out of reach.
+constexpr std::size_t kLongestMessage = 1024;
 
 void StandardErrorBox(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,

@@ -26,7 +26,7 @@ using ErrorBoxFunction =
 ErrorBoxFunction SetErrorBox(ErrorBoxFunction box);
 
 // The text of an error as the box shows it, its "." not yet added; a text
-// beyond 4 KiB is cut, saying how many bytes are left out.
+// beyond 1 KiB is cut, saying how many bytes are left out.
 QString ErrorMessage(std::exception_ptr error);
 
 // Whether the error is a silent cancellation, which no box reports.

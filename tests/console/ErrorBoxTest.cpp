@@ -78,14 +78,14 @@ TEST(ErrorBoxTest, ShowsTheTextWithTheApplicationTitleAndDropsACancellation) {
 // laid it out.
 TEST(ErrorBoxTest, AHugeServerTextIsCutSayingHowMuchIsLeftOut) {
   test::ErrorBoxCapture capture;
-  // "ä" is two bytes: a cut after 4096 bytes would fall inside the last one.
+  // "ä" is two bytes: a cut after 1024 bytes would fall inside the last one.
   std::string fault = "x";
-  for (int i = 0; i < 2048; ++i) fault += "ä";
+  for (int i = 0; i < 512; ++i) fault += "ä";
   fault += std::string(10 << 20, 'f');
   Guarded([&] { throw ERemotableException(fault); });
   ASSERT_EQ(capture.boxes.size(), 1u);
-  const QString expected = QStringLiteral("x") + QString(2047, u'ä') + "... (" +
-                           QString::number(fault.size() - 4095) + " more bytes)";
+  const QString expected = QStringLiteral("x") + QString(511, u'ä') + "... (" +
+                           QString::number(fault.size() - 1023) + " more bytes)";
   EXPECT_EQ(capture.boxes[0].text.toStdString(), expected.toStdString());
 }
 
