@@ -1,44 +1,38 @@
-// The baseline of the console's start: a bare Qt Widgets program that shows
-// one empty QMainWindow and, at its first paint, prints the CLOCK_MONOTONIC
-// time and ends.
-//   bare_window           the empty window
-//   bare_window --label   the same with one line of text in it: the least any
-//                         window that shows text pays (the font set-up that an
-//                         empty window does not reach before its first paint)
+// The baselines of the console's start: bare Qt Widgets programs that print
+// the CLOCK_MONOTONIC time of their window's first paint and end.
+//   bare_window          one empty QMainWindow: no text, so no font is set up
+//                        before its first paint
+//   bare_window --form   the console's main window form as uic makes it, with
+//                        its pictures, in a plain QWidget: what the console
+//                        shows, without its logic, libraries or network
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "bench/Measure.h"
-
-namespace {
-
-class Window : public QMainWindow {
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QMainWindow::paintEvent(event);
-    if (painted_) return;
-    painted_ = true;
-    std::printf("%.9f\n", pelvane::bench::Now());
-    std::fflush(stdout);
-    // Queued, so that the painted frame is flushed before the window goes.
-    QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
-  }
-
- private:
-  bool painted_ = false;
-};
-
-}  // namespace
+#include "bench/FirstPaint.h"
+#include "console/FMainPictures.h"
+#include "ui_FMain.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  Window window;
-  if (argc == 2 && std::strcmp(argv[1], "--label") == 0)
-    window.setCentralWidget(new QLabel("25 is standard port for most hosts"));
-  window.show();
+  std::unique_ptr<QWidget> window;
+  Ui::TfrmMain form;
+  if (argc == 2 && std::strcmp(argv[1], "--form") == 0) {
+    window = std::make_unique<QWidget>();
+    form.setupUi(window.get());
+    pelvane::SetPictures(form);
+  } else {
+    window = std::make_unique<QMainWindow>();
+  }
+  const pelvane::bench::FirstPaint painted(*window, [](double time) {
+    std::printf("%.9f\n", time);
+    std::fflush(stdout);
+    // Queued, so that the painted frame is flushed before the window goes.
+    QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+  });
+  window->show();
   return app.exec();
 }

@@ -12,6 +12,7 @@
 #include "api/soap/Errors.h"
 #include "console/ConnectionLine.h"
 #include "console/ErrorBox.h"
+#include "console/FMainPictures.h"
 #include "console/FitTexts.h"
 #include "console/FlatCheckStyle.h"
 #include "console/ModuleLookup.h"
@@ -20,12 +21,6 @@
 #include "console/ToolWindows.h"
 #include "console/WaitCursor.h"
 #include "ui_FMain.h"
-
-// The pictures are linked into a static library, which has to register them
-// itself; this cannot stand inside a namespace.
-static void InitConsoleResources() {
-  Q_INIT_RESOURCE(console);
-}
 
 namespace pelvane {
 
@@ -61,8 +56,8 @@ class TfrmMain::TUserWait {
 };
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
-  InitConsoleResources();
   ui_->setupUi(this);
+  SetPictures(*ui_);
   // Smaller than the design would hide "Apply" and "Cancel".
   setMinimumSize(size());
 

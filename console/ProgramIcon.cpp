@@ -1,16 +1,11 @@
 #include "console/ProgramIcon.h"
 
-// The pictures are linked into a static library, which has to register them
-// itself; this cannot stand inside a namespace.
-static void InitIconResources() {
-  Q_INIT_RESOURCE(console);
-}
+#include "console/Pictures.h"
 
 namespace pelvane {
 
 QIcon ProgramIcon() {
-  InitIconResources();
-  return QIcon(QStringLiteral(":/console/images/pelvane.png"));
+  return QIcon(Picture(u"pelvane"));
 }
 
 }  // namespace pelvane
