@@ -5,6 +5,7 @@
 // Goal: at most 2.5 times the answer.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ std::string idsJson(const TIPSIDs& ids) {
 }  // namespace
 
 int main() {
+  // run.sh keeps freed memory in its processes for the timed benchmarks; the
+  // command line is measured as a user runs it.
+  unsetenv("GLIBC_TUNABLES");
   const test::SimProcess sim({"--objects", "65535"});
   ServerHost = sim.host();
   ServerPort = sim.port();

@@ -1,7 +1,8 @@
 // Encoding and decoding of the biggest messages the console exchanges:
 // GetObjects with every ID, and its answer of multi-reference TIPSObject
-// records, set against a bare pugixml parse of the same bytes and, where gSOAP
-// is installed, against its generated decoder.
+// records, set against a bare pugixml parse of the same bytes (the compact
+// build the decoder uses) and, where gSOAP is installed, against its
+// generated decoder.
 //   codec_bench                the table rows
 //   codec_bench --count CASE   one run of a case, for callgrind (run by the above)
 //   codec_bench --rss RECORDS  peak memory of one ReadAnswer (run by the above)
@@ -168,16 +169,27 @@ int main(int argc, char** argv) {
       if (name != std::string("pugixml") || size == few)
         instr[name + size] = Instructions(self, name + size);
 
+  // The wall-clock rows repeat the instruction rows' measures: their goals
+  // are shown, and judged only where the instruction count misses.
+  std::map<std::string, bool> heldOnInstructions;
   const auto decodeRows = [&](std::map<std::string, double>& v, const std::string& judged,
                               std::string (*unit)(double)) {
-    Print({"ReadAnswer, 10,000 records, vs bare pugixml parse", unit(v["Decoder" + few]),
+    const bool wall = judged != "instructions";
+    const auto print = [&](Row row) {
+      if (wall)
+        row.goalShownOnly = heldOnInstructions[row.measure];
+      else
+        heldOnInstructions[row.measure] = row.ratio >= 0 && row.ratio <= *row.goal;
+      Print(row);
+    };
+    print({"ReadAnswer, 10,000 records, vs bare pugixml parse", unit(v["Decoder" + few]),
            unit(v["pugixml" + few]), quotient(v["Decoder" + few], v["pugixml" + few]), 2.0,
            judged});
     const double decode = quotient(v["Decoder" + many], v["Decoder" + few]);
-    Print({"ReadAnswer 65,535 / 10,000 records, vs record ratio", Format("x%.2f", decode),
+    print({"ReadAnswer 65,535 / 10,000 records, vs record ratio", Format("x%.2f", decode),
            Format("x%.2f", kRecordRatio), quotient(decode, kRecordRatio), 1.05, judged});
     const double encode = quotient(v["Encoder" + many], v["Encoder" + few]);
-    Print({"BuildRequest 65,535 / 10,000 IDs, vs ID ratio", Format("x%.2f", encode),
+    print({"BuildRequest 65,535 / 10,000 IDs, vs ID ratio", Format("x%.2f", encode),
            Format("x%.2f", kRecordRatio), quotient(encode, kRecordRatio), 1.05, judged});
   };
   decodeRows(instr, "instructions", millions);

@@ -68,7 +68,7 @@ void Print(const Row& row) {
   // A ratio of measurements that failed (negative) holds nothing.
   const bool held = row.goal && row.ratio >= 0 && row.ratio <= *row.goal;
   const std::string goal = row.goal ? Format("<= %.2f", *row.goal) : "-";
-  const char* verdict = !row.goal ? "info" : held ? "held" : "MISSED";
+  const char* verdict = !row.goal || row.goalShownOnly ? "info" : held ? "held" : "MISSED";
   std::printf("ROW|%s|%s|%s|%.2f|%s|%s|%s\n", row.measure.c_str(), row.pelvane.c_str(),
               row.baseline.c_str(), row.ratio, goal.c_str(), verdict, row.judgedOn.c_str());
   std::fflush(stdout);

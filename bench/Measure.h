@@ -37,7 +37,9 @@ void CountedRun(const Case& c);
 
 // One line of the table. `ratio` is held against `goal` (at most); rows whose
 // measure is an instruction count decide bench/run.sh's exit code. A row
-// without a goal is shown for what it explains ("info").
+// without a goal is shown for what it explains ("info"), and so is a row
+// whose goal another row judges (`goalShownOnly`: a wall-clock time while
+// the instruction count of the same measure holds its goal).
 struct Row {
   std::string measure;
   std::string pelvane;
@@ -45,6 +47,7 @@ struct Row {
   double ratio;
   std::optional<double> goal;
   std::string judgedOn;  // "instructions", "wall median", "peak RSS", ...
+  bool goalShownOnly = false;
 };
 
 // Prints the row for bench/run.sh: "ROW|" and the fields split by '|'.

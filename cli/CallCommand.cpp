@@ -12,6 +12,7 @@
 #include "api/soap/Errors.h"
 #include "cli/ArgumentSource.h"
 #include "cli/Commands.h"
+#include "cli/JsonPrinter.h"
 #include "cli/ServerProxy.h"
 #include "cli/Signatures.h"
 #include "cli/TerminalText.h"
@@ -88,17 +89,30 @@ ArgRef argRefOf(const TypeInfo& type, const void* slot) {
 }
 
 // The result, or {"result": ..., <in-out parameter>: <its new value>, ...}.
-Json output(const Target& t, const Slot& result, const std::vector<Slot>& args) {
-  Json value = result ? writeJson(*t.operation->result, result.get()) : Json(nullptr);
-  Json inOut = Json::object();
+void printOutput(const Target& t, const Slot& result, const std::vector<Slot>& args) {
+  const auto printResult = [&](std::size_t indent) {
+    if (result)
+      PrintJson(std::cout, *t.operation->result, result.get(), indent);
+    else
+      std::cout << "null";
+  };
+  bool inOut = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const ParamInfo& p = t.operation->params[i];
-    if (p.inOut) inOut[p.name] = writeJson(*p.type, args[i].get());
+    if (!p.inOut) continue;
+    if (!inOut) {
+      std::cout << "{\n  \"result\": ";
+      printResult(2);
+      inOut = true;
+    }
+    std::cout << ",\n  " << dumpJson(Json(p.name)) << ": ";
+    PrintJson(std::cout, *p.type, args[i].get(), 2);
   }
-  if (inOut.empty()) return value;
-  Json combined = {{"result", std::move(value)}};
-  combined.update(inOut);
-  return combined;
+  if (inOut)
+    std::cout << "\n}";
+  else
+    printResult(0);
+  std::cout << "\n";
 }
 
 void runCall(const CallOptions& options, const ConnectionOptions& connection) {
@@ -121,9 +135,7 @@ void runCall(const CallOptions& options, const ConnectionOptions& connection) {
     std::cerr << TerminalText(e.what()) << "\n";
     throw CLI::RuntimeError(1);
   }
-  Json printed = output(t, result, args);
-  ShortTexts(printed);
-  std::cout << TerminalJson(dumpJson(printed)) << "\n";
+  printOutput(t, result, args);
 }
 
 // `call SERVICE.OPERATION --help`: that operation's parameters and result;

@@ -41,7 +41,7 @@ while IFS= read -r -d '' file; do
       done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file" || true)
       ;;
   esac
-done < <(git ls-files -z -- '*.cpp' '*.h')
+done < <(git ls-files -z -- '*.cpp' '*.h' ':!third_party/')
 
 if ((${#faults[@]})); then
   echo "Includes that break the folder layering:" >&2

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libpugixml-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libcurl4-gnutls-dev libcpp-httplib-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 valgrind fonts-dejavu-core

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,30 +13,24 @@ namespace pelvane::answer {
 
 struct SourceLine {
   std::size_t number;     // from 1
-  std::string_view text;  // its first bytes, enough for 40 characters
+  std::string_view text;  // its first 40 characters, or all of a shorter line
 };
 
 class AnswerLines {
  public:
-  // Keeps the lines of `bytes` unless that would take more than a small share
-  // of its size (many short lines): then kept() is false, and the answer must
-  // be parsed on a copy, which leaves `bytes` intact for lineAt.
+  // `bytes` must be below 4 GiB (answers and requests are capped far lower).
   explicit AnswerLines(std::string_view bytes);
 
-  bool kept() const { return kept_; }
   // The line that holds `offset`.
   SourceLine lineAt(std::size_t offset) const;
 
  private:
-  struct Line {
-    std::size_t start;    // in the answer
-    std::size_t headEnd;  // in heads_, where the next line's head begins
-  };
-
-  std::string_view bytes_;
-  bool kept_ = true;
-  std::vector<Line> lines_;
-  std::string heads_;
+  // The lines of a long answer begin alike (indentation, tag, type of every
+  // record), so each distinct start is kept once and the lines refer to it.
+  std::vector<uint32_t> lineStarts_;  // in the answer
+  std::vector<uint32_t> lineHeads_;   // per line, its head in heads_
+  std::string headText_;
+  std::vector<uint32_t> headEnds_;  // per head, where it ends in headText_
 };
 
 }  // namespace pelvane::answer

@@ -197,13 +197,11 @@ void AnswerReader::parse(std::string bytes) {
   bytes_ = std::move(bytes);
   ToUtf8(bytes_);
   CheckCharacterReferences(bytes_);
-  // The tree refers to the answer's bytes instead of a copy of them.
+  // The tree refers to the answer's bytes instead of a copy of them; the
+  // lines are kept only for the message of a parse that fails.
   const AnswerLines lines(bytes_);
   const pugi::xml_parse_result r =
-      lines.kept()
-          ? doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), kParseOptions,
-                                     pugi::encoding_utf8)
-          : doc_.load_buffer(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
+      doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
   CheckAnswer(doc_, r.status, kMaxDocumentDepth);
   if (r.status == pugi::status_no_document_element) throw invalidAnswer();
   if (!r) throw EDOMParseError(parseErrorMessage(r.description(), lines.lineAt(r.offset)));

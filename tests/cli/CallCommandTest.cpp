@@ -84,6 +84,24 @@ TEST_F(CallCommand, InOutParametersArePrintedWithTheResult) {
   EXPECT_EQ(out["result"], nullptr);
   EXPECT_TRUE(out["ExecuteInfo"].is_object()) << run.out;
   EXPECT_TRUE(out["ExecuteInfo"].contains("ScriptResult")) << run.out;
+  // Written piece by piece, laid out as one JSON document would be.
+  EXPECT_EQ(run.out, out.dump(2) + "\n");
+}
+
+// A long list is written record by record, byte for byte as the whole
+// document would be: its items, commas, indentation and nested lists.
+TEST(CallCommandLongList, PrintsEveryRecordLaidOutAsOneDocument) {
+  const SimProcess sim({"--objects", "10000"});
+  const CliRun run = runCli({"call", "IIPSObjectManager.GetObjects", "IDs=[]", "--host", sim.host(),
+                             "--port", std::to_string(sim.port())});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Json objects = Json::parse(run.out);
+  ASSERT_TRUE(objects.is_array());
+  EXPECT_GE(objects.size(), 10000u);
+  bool nested = false;
+  for (const Json& o : objects) nested = nested || !o["ChildrenIDs"].empty();
+  EXPECT_TRUE(nested) << "no record with children to show a nested list";
+  EXPECT_TRUE(run.out == objects.dump(2) + "\n") << "the output differs from the document";
 }
 
 TEST_F(CallCommand, RemoteErrorsExitWithOneAndTheirText) {
