@@ -30,7 +30,7 @@ deb=$work/out/pelvane_${version}_$arch.deb
 [[ $(dpkg-deb -f "$deb" Package) == pelvane ]] || fail "Package is not pelvane"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "Version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6 libcurl4; do
+for library in libc6 libqt6widgets6 libcurl3-gnutls; do
   tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -qx "$library" ||
     fail "Depends lacks $library: $depends"
 done
