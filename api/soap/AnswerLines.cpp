@@ -2,69 +2,118 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <limits>
+#include <optional>
+#include <random>
 #include <stdexcept>
-#include <utility>
 
 namespace pelvane::answer {
 
 namespace {
 
 constexpr std::size_t kHeadChars = 40;
+static_assert(kHeadChars % 8 == 0);
 
 // The first kHeadChars characters of `line`. A byte that does not continue a
 // UTF-8 sequence starts a character; a stray continuation byte would count as
 // one of its own when quoted, so the cut never keeps too little.
 std::string_view headOf(std::string_view line) {
   if (line.size() <= kHeadChars) return line;
+  // Mostly ASCII, where a character is a byte: checked eight bytes at a time.
+  uint64_t high = 0;
+  for (std::size_t i = 0; i < kHeadChars; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    high |= word;
+  }
+  if ((high & 0x8080808080808080ull) == 0) return line.substr(0, kHeadChars);
   std::size_t chars = 0, i = 0;
   for (; i < line.size(); ++i)
     if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && chars++ == kHeadChars) break;
   return line.substr(0, i);
 }
 
-// The distinct heads, found again through an open-addressing table of their
-// indexes (plus one; zero is free), held only while the lines are read.
+uint64_t wordAt(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// Seeded per process, so that an answer cannot pick heads that collide.
+const uint64_t kSeed = std::random_device()() * 0x9E3779B97F4A7C15ull | 1;
+
+// One multiply per word: heads are short, and every line has one.
+inline uint64_t hashOf(std::string_view head) {
+  constexpr uint64_t kMultiplier = 0xD6E8FEB86659FD93ull;
+  uint64_t h = kSeed ^ head.size();
+  std::size_t at = 0;
+  for (; at + 8 <= head.size(); at += 8) h = (h ^ wordAt(head.data() + at)) * kMultiplier;
+  if (at < head.size()) {
+    uint64_t rest = 0;
+    if (head.size() >= 8)
+      rest = wordAt(head.data() + head.size() - 8);  // overlaps the last whole word
+    else
+      std::memcpy(&rest, head.data(), head.size());
+    h = (h ^ rest) * kMultiplier;
+  }
+  return h ^ (h >> 32);
+}
+
+// The distinct heads met so far, by open addressing over their numbers (plus
+// one; zero is free). Held only while the lines are read.
 class HeadTable {
  public:
-  explicit HeadTable(std::string& text, std::vector<uint32_t>& ends) : text_(text), ends_(ends) {}
+  HeadTable(const std::string& text, const std::vector<uint32_t>& ends)
+      : text_(text), ends_(ends) {}
 
-  uint32_t indexOf(std::string_view head) {
-    if ((ends_.size() + 1) * 2 > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = std::hash<std::string_view>{}(head)&mask;; s = (s + 1) & mask) {
-      if (slots_[s] == 0) {
-        text_.append(head);
-        ends_.push_back(uint32_t(text_.size()));
-        slots_[s] = uint32_t(ends_.size());
-        return slots_[s] - 1;
-      }
-      if (this->head(slots_[s] - 1) == head) return slots_[s] - 1;
+  // The number of `head`, or none when it is new (or when the probe gets long,
+  // which only heads made to collide do: such a head is then kept again
+  // rather than searched for further).
+  std::optional<uint32_t> find(std::string_view head, uint64_t hash) const {
+    if (slots_.empty()) return std::nullopt;
+    std::size_t i = hash & mask();
+    for (std::size_t probes = 0; slots_[i] != 0 && probes < kMaxProbes; ++probes) {
+      if (hashes_[slots_[i] - 1] == hash && headAt(slots_[i] - 1) == head) return slots_[i] - 1;
+      i = (i + 1) & mask();
     }
+    return std::nullopt;
+  }
+
+  // Enters head number `number`, just appended to the text.
+  void add(uint32_t number, uint64_t hash) {
+    hashes_.push_back(hash);
+    if (hashes_.size() * 2 > slots_.size()) return grow();
+    place(number);
   }
 
  private:
-  std::string_view head(uint32_t i) const {
-    const uint32_t start = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(start, ends_[i] - start);
+  static constexpr std::size_t kMaxProbes = 32;
+
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  std::string_view headAt(uint32_t number) const {
+    const uint32_t start = number == 0 ? 0 : ends_[number - 1];
+    return std::string_view(text_).substr(start, ends_[number] - start);
+  }
+
+  void place(uint32_t number) {
+    std::size_t i = hashes_[number] & mask();
+    for (std::size_t probes = 0; slots_[i] != 0; ++probes) {
+      if (probes == kMaxProbes) return;
+      i = (i + 1) & mask();
+    }
+    slots_[i] = number + 1;
   }
 
   void grow() {
-    std::vector<uint32_t> old =
-        std::exchange(slots_, std::vector<uint32_t>(std::max<std::size_t>(64, slots_.size() * 2)));
-    const std::size_t mask = slots_.size() - 1;
-    for (const uint32_t entry : old) {
-      if (entry == 0) continue;
-      std::size_t s = std::hash<std::string_view>{}(head(entry - 1)) & mask;
-      while (slots_[s] != 0) s = (s + 1) & mask;
-      slots_[s] = entry;
-    }
+    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+    for (uint32_t n = 0; n < hashes_.size(); ++n) place(n);
   }
 
-  std::string& text_;
-  std::vector<uint32_t>& ends_;
+  const std::string& text_;
+  const std::vector<uint32_t>& ends_;
   std::vector<uint32_t> slots_;
+  std::vector<uint64_t> hashes_;  // per head number
 };
 
 }  // namespace
@@ -72,15 +121,24 @@ class HeadTable {
 AnswerLines::AnswerLines(std::string_view bytes) {
   if (bytes.size() > std::numeric_limits<uint32_t>::max())
     throw std::length_error("AnswerLines: document of 4 GiB or more");
-  HeadTable heads(headText_, headEnds_);
+  HeadTable seen(headText_, headEnds_);
   for (std::size_t start = 0;;) {
     const void* lineEnd = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
     const std::size_t end =
         lineEnd ? std::size_t(static_cast<const char*>(lineEnd) - bytes.data()) : bytes.size();
     std::string_view line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view head = headOf(line);
+    const uint64_t hash = hashOf(head);
+    std::optional<uint32_t> number = seen.find(head, hash);
+    if (!number) {
+      number = uint32_t(headEnds_.size());
+      headText_.append(head);
+      headEnds_.push_back(uint32_t(headText_.size()));
+      seen.add(*number, hash);
+    }
     lineStarts_.push_back(uint32_t(start));
-    lineHeads_.push_back(heads.indexOf(headOf(line)));
+    lineHeads_.push_back(*number);
     if (!lineEnd) break;
     start = end + 1;
   }

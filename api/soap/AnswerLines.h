@@ -26,7 +26,7 @@ class AnswerLines {
 
  private:
   // The lines of a long answer begin alike (indentation, tag, type of every
-  // record), so each distinct start is kept once and the lines refer to it.
+  // record), so each distinct head is kept once and the lines refer to it.
   std::vector<uint32_t> lineStarts_;  // in the answer
   std::vector<uint32_t> lineHeads_;   // per line, its head in heads_
   std::string headText_;

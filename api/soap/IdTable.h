@@ -62,9 +62,17 @@ class IdTable {
   static uint64_t hash(std::string_view id) {
     static const uint64_t seed = std::random_device()() * 0x9E3779B97F4A7C15ull | 1;
     uint64_t h = seed ^ id.size();
-    for (std::size_t at = 0; at < id.size(); at += 8) {
+    // Whole words by a copy of fixed size, which compiles to one load; only
+    // the rest, if any, needs a copy of its own length.
+    std::size_t at = 0;
+    for (; at + 8 <= id.size(); at += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, id.data() + at, 8);
+      h = mix(h ^ chunk);
+    }
+    if (at < id.size()) {
       uint64_t chunk = 0;
-      std::memcpy(&chunk, id.data() + at, std::min<std::size_t>(8, id.size() - at));
+      std::memcpy(&chunk, id.data() + at, id.size() - at);
       h = mix(h ^ chunk);
     }
     return mix(h);
