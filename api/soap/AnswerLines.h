@@ -28,7 +28,7 @@ class AnswerLines {
   // The lines of a long answer begin alike (indentation, tag, type of every
   // record), so each distinct head is kept once and the lines refer to it.
   std::vector<uint32_t> lineStarts_;  // in the answer
-  std::vector<uint32_t> lineHeads_;   // per line, its head in heads_
+  std::vector<uint32_t> lineHeads_;   // per line, the number of its head
   std::string headText_;
   std::vector<uint32_t> headEnds_;  // per head, where it ends in headText_
 };
