@@ -2,16 +2,28 @@
 
 namespace pelvane {
 
+std::string ServerScheme = "http";
 std::string ServerHost;
 int32_t ServerPort = 0;
 
+TServerTarget CurrentTarget() {
+  return TServerTarget{.scheme = ServerScheme, .host = ServerHost, .port = ServerPort};
+}
+
+void SetServerTarget(const TServerTarget& target) {
+  ServerScheme = target.scheme;
+  ServerHost = target.host;
+  ServerPort = target.port;
+}
+
 std::string EndpointURL(const std::string& serviceName) {
-  return "http://" + ServerHost + ":" + std::to_string(ServerPort) + "/soap/" + serviceName;
+  return CurrentTarget().Origin() + "/soap/" + serviceName;
 }
 
 std::shared_ptr<TIPSRio> CreateServiceProxy(const std::string& serviceName, uint16_t instanceID) {
   auto rio = std::make_shared<TIPSRio>(instanceID);
   rio->SetURL(EndpointURL(serviceName));
+  rio->Transport().SetAccess(ServerAccessFor(CurrentTarget()));
   return rio;
 }
 

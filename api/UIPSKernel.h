@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "api/ServerAccess.h"
+#include "api/ServerTarget.h"
 #include "api/UIPSDataHandler.h"
 #include "api/UIPSEventManager.h"
 #include "api/UIPSInstanceManager.h"
@@ -23,14 +25,20 @@
 namespace pelvane {
 
 // The server every new proxy talks to. Set before the first proxy is made.
+extern std::string ServerScheme;  // "http" (the start value) or "https"
 extern std::string ServerHost;
 extern int32_t ServerPort;
 
-// "http://<ServerHost>:<ServerPort>/soap/<service>".
+TServerTarget CurrentTarget();
+void SetServerTarget(const TServerTarget& target);
+
+// "<scheme>://<ServerHost>:<ServerPort>/soap/<service>", an IPv6 address in
+// brackets.
 std::string EndpointURL(const std::string& serviceName);
 
 // A proxy for one service on the current target, not yet bound: bind it with
-// Bind<I>(). Sends nothing.
+// Bind<I>(). It answers certificates and authentication demands with the
+// target's ServerAccessFor. Sends nothing.
 std::shared_ptr<TIPSRio> CreateServiceProxy(const std::string& serviceName, uint16_t instanceID);
 
 // The local interface of a kernel connection. Every getter returns the same

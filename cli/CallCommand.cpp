@@ -132,7 +132,7 @@ void runCall(const CallOptions& options, const ConnectionOptions& connection) {
   } catch (const EAbort&) {
     throw CLI::RuntimeError(1);
   } catch (const Exception& e) {
-    std::cerr << TerminalText(e.what()) << "\n";
+    std::cerr << failureText(e, connection) << "\n";
     throw CLI::RuntimeError(1);
   }
   printOutput(t, result, args);

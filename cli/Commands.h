@@ -15,6 +15,11 @@ namespace pelvane::cli {
 struct ConnectionOptions {
   std::string host = "localhost";
   int32_t port = 3774;
+  std::string server;  // a URL or HOST:PORT instead of --host and --port
+  std::string caFile;  // trust anchors instead of the system's
+  std::string pin;     // "sha256//BASE64": the server's public key
+  std::string user;    // answers an authentication demand
+  std::string passwordFile;
   uint16_t instance = 0;
   bool trace = false;
   bool showSecrets = false;  // passwords in the trace as sent, not masked

@@ -213,7 +213,7 @@ void run(const MessagesOptions& options, const ConnectionOptions& connection) {
       throw CLI::RuntimeError(1);
     }
   } catch (const Exception& e) {
-    std::cerr << TerminalText(e.what()) << "\n";
+    std::cerr << failureText(e, connection) << "\n";
     throw CLI::RuntimeError(1);
   }
 }

@@ -5,10 +5,13 @@
 #include <iostream>
 #include <string_view>
 
+#include "api/TrustedServers.h"
 #include "api/UIPSKernel.h"
+#include "api/soap/Certificate.h"
 #include "api/soap/Registry.h"
 #include "api/soap/SecretMask.h"
 #include "api/soap/Trace.h"
+#include "cli/Password.h"
 #include "cli/TerminalText.h"
 
 namespace pelvane::cli {
@@ -45,8 +48,73 @@ void printExchange(const TTraceRecord& exchange, bool showSecrets) {
 }  // namespace
 
 void useTarget(const ConnectionOptions& connection) {
-  ServerHost = connection.host;
-  ServerPort = connection.port;
+  const TServerTarget target =
+      connection.server.empty()
+          ? TServerTarget{.scheme = "http", .host = connection.host, .port = connection.port}
+          : ParseServerTarget(connection.server);
+  SetServerTarget(target);
+  TServerAccess& access = *ServerAccessFor(target);
+  if (!connection.caFile.empty()) access.SetCAFile(connection.caFile);
+  if (!connection.pin.empty())
+    access.SetPinnedKey(connection.pin);
+  else
+    UseTrustedPin(access);
+  if (connection.user.empty() || access.Get().server) return;
+  if (auto password = readPassword(connection.passwordFile, connection.user, target.HostPort()))
+    access.SetCredentials(TCredentials{connection.user, std::move(*password)});
+}
+
+namespace {
+
+std::string certificateLines(const TCertificateInfo& c) {
+  return "  subject:    " + c.subject + "\n  issuer:     " + c.issuer +
+         "\n  valid:      " + c.notBefore + " to " + c.notAfter +
+         (c.expired ? " (not valid now)" : "") + "\n  public key: " + c.pin + "\n";
+}
+
+std::string certificateFailure(const ECertificateError& error,
+                               const ConnectionOptions& connection) {
+  const TServerTarget target = CurrentTarget();
+  const std::string pinned = ServerAccessFor(target)->Get().pinnedKey;
+  std::optional<TCertificateInfo> presented;
+  std::string unreadable;
+  try {
+    presented = ProbeCertificate(target, milliseconds(connection.connectTimeoutSeconds));
+  } catch (const Exception& e) {
+    unreadable = e.what();
+  }
+  const std::string shown = presented ? presented->pin : "(" + unreadable + ")";
+  if (error.Kind == ECertificateError::TKind::KeyChanged)
+    return connection.pin.empty()
+               ? KeyChangedWarning(target.HostPort(), pinned, shown, TrustedServersPath())
+               : target.HostPort() +
+                     " presents another public key than --pin names.\n"
+                     "Pinned:    " +
+                     pinned + "\nPresented: " + shown + "\n";
+  std::string text =
+      "The certificate of " + target.HostPort() + " is not trusted: " + error.what() + "\n";
+  if (presented) text += certificateLines(*presented);
+  return text + "Trust its issuer with --cacert FILE, or this server's key with --pin " +
+         (presented ? presented->pin : "sha256//...") + " once you have checked it.";
+}
+
+}  // namespace
+
+std::string failureText(const Exception& error, const ConnectionOptions& connection) {
+  std::string text = error.what();
+  if (const auto* auth = dynamic_cast<const EAuthenticationRequired*>(&error)) {
+    const std::string who = auth->ByProxy() ? "The HTTP proxy" : CurrentTarget().HostPort();
+    const std::string realm = auth->Realm.empty() ? "" : " (realm \"" + auth->Realm + "\")";
+    text = auth->Refused ? who + " refused the user name and password (HTTP " +
+                               std::to_string(auth->StatusCode) + ")" + realm
+                         : who + " asks for a user name and password" + realm +
+                               ": give --user NAME, and the password in PELVANE_PASSWORD, in "
+                               "--password-file FILE or at the terminal";
+  } else if (const auto* certificate = dynamic_cast<const ECertificateError*>(&error)) {
+    text = certificateFailure(*certificate, connection);
+  }
+  // Several lines for a certificate; each stays a line of its own.
+  return TerminalDocument(ShortText(text));
 }
 
 std::shared_ptr<TIPSRio> makeProxy(const ConnectionOptions& connection, const std::string& service,

@@ -10,7 +10,10 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-gnutls-dev libcpp-httplib-dev
+  libcurl4-gnutls-dev libgnutls28-dev libcpp-httplib-dev
+  # Remembered passwords live in the desktop keyring; its tests run a real
+  # Secret Service (gnome-keyring) on a private D-Bus.
+  qtkeychain-qt6-dev gnome-keyring libsecret-tools dbus
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 valgrind fonts-dejavu-core

@@ -40,6 +40,28 @@ class ESOAPHTTPException : public Exception {
   int StatusCode;
 };
 
+// The server (401) or an HTTP proxy (407) asks for a user name and password,
+// or refused the ones sent.
+class EAuthenticationRequired : public ESOAPHTTPException {
+ public:
+  EAuthenticationRequired(const std::string& message, int statusCode, std::string realm,
+                          bool refused)
+      : ESOAPHTTPException(message, statusCode), Realm(std::move(realm)), Refused(refused) {}
+  bool ByProxy() const { return StatusCode == 407; }
+  std::string Realm;  // as the server named it; may be empty
+  bool Refused;       // credentials went with the request
+};
+
+// The server's certificate is not trusted, or its public key is not the
+// one pinned for it.
+class ECertificateError : public ESOAPHTTPException {
+ public:
+  enum class TKind { Untrusted, KeyChanged };
+  ECertificateError(const std::string& message, TKind kind)
+      : ESOAPHTTPException(message), Kind(kind) {}
+  TKind Kind;
+};
+
 #define PELVANE_ERROR_KIND(Name)  \
   class Name : public Exception { \
    public:                        \

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "api/ServerAccess.h"
 #include "api/soap/CallAbort.h"
 #include "api/soap/Errors.h"
 #include "api/soap/RequestBody.h"
@@ -58,6 +59,7 @@ struct Exchange {
   std::size_t maxAnswer;
   std::string answer;
   std::string statusText;
+  std::string realm;  // of the last authentication demand
   bool answerTooLarge = false;
 };
 
@@ -77,11 +79,28 @@ std::size_t WriteAnswer(char* data, std::size_t size, std::size_t count, void* s
   return n;
 }
 
+// The realm="..." of a WWW-Authenticate or Proxy-Authenticate line, which
+// the user is shown when asked for a password.
+void ReadRealm(std::string_view line, std::string& realm) {
+  const std::size_t colon = line.find(':');
+  const std::string_view name = line.substr(0, colon);
+  if (colon == line.npos ||
+      !(EqualsIgnoreCase(name, "WWW-Authenticate") || EqualsIgnoreCase(name, "Proxy-Authenticate")))
+    return;
+  const std::size_t start = line.find("realm=\"", colon);
+  if (start == line.npos) return;
+  const std::size_t end = line.find('"', start + 7);
+  if (end != line.npos) realm = line.substr(start + 7, end - start - 7);
+}
+
 // Keeps the reason phrase of the status line ("HTTP/1.1 404 Not Found").
 std::size_t ReadHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
   const std::size_t n = size * count;
   const std::string_view line(data, n);
-  if (!line.starts_with("HTTP/")) return n;
+  if (!line.starts_with("HTTP/")) {
+    ReadRealm(WithoutLineEnd(line), static_cast<Exchange*>(self)->realm);
+    return n;
+  }
   auto& statusText = static_cast<Exchange*>(self)->statusText;
   statusText.clear();
   const std::size_t code = line.find(' ');
@@ -99,6 +118,10 @@ struct THTTPTransport::State {
   std::chrono::seconds receiveTimeout = kDefaultReceiveTimeout;
   std::chrono::milliseconds callTimeout = kDefaultCallTimeout;
   std::size_t maxAnswer = kDefaultMaxAnswerSize;
+  std::shared_ptr<const TServerAccess> access;
+  // The access settings the handle has, and the change they were read at.
+  TServerAccess::Settings applied;
+  uint64_t appliedGeneration = 0;
   // The header lines of the last action; rebuilt only when the action changes.
   std::string headersAction;
   std::unique_ptr<curl_slist, CurlFree> headers;
@@ -113,6 +136,7 @@ struct THTTPTransport::State {
   // Closes the connection; the next call opens a new one.
   void Drop();
   void ApplyLimits();
+  void ApplyAccess();
   curl_slist* Headers(const std::string& action);
   [[noreturn]] void Fail(CURLcode rc, const Exchange& ex, const std::string& action,
                          std::chrono::steady_clock::duration took) const;
@@ -137,6 +161,8 @@ CURL* THTTPTransport::State::Handle() {
   curl_easy_setopt(h, CURLOPT_READFUNCTION, TRequestBody::Read);
   curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, TRequestBody::Seek);
   ApplyLimits();
+  appliedGeneration = 0;
+  ApplyAccess();
   return h;
 }
 
@@ -190,6 +216,30 @@ void THTTPTransport::State::ApplyLimits() {
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(callTimeout.count()));
 }
 
+void THTTPTransport::State::ApplyAccess() {
+  if (!access || !curl || access->Generation() == appliedGeneration) return;
+  appliedGeneration = access->Generation();
+  applied = access->Get();
+  CURL* h = curl.get();
+  const TServerAccess::Settings& a = applied;
+  curl_easy_setopt(h, CURLOPT_CAINFO, a.caFile.empty() ? nullptr : a.caFile.c_str());
+  curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, a.pinnedKey.empty() ? nullptr : a.pinnedKey.c_str());
+  // A pinned key is the trust the user chose for a server whose certificate
+  // no authority vouches for: that key and no other is accepted. With trust
+  // anchors given as well, both must hold.
+  const long verify = a.pinnedKey.empty() || !a.caFile.empty() ? 1L : 0L;
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, verify);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, verify * 2);
+  const auto credentials = [h](const std::optional<TCredentials>& c, CURLoption auth,
+                               CURLoption user, CURLoption password) {
+    curl_easy_setopt(h, auth, c ? CURLAUTH_BASIC | CURLAUTH_DIGEST : CURLAUTH_BASIC);
+    curl_easy_setopt(h, user, c ? c->user.c_str() : nullptr);
+    curl_easy_setopt(h, password, c ? c->password.c_str() : nullptr);
+  };
+  credentials(a.server, CURLOPT_HTTPAUTH, CURLOPT_USERNAME, CURLOPT_PASSWORD);
+  credentials(a.proxy, CURLOPT_PROXYAUTH, CURLOPT_PROXYUSERNAME, CURLOPT_PROXYPASSWORD);
+}
+
 curl_slist* THTTPTransport::State::Headers(const std::string& action) {
   if (headers && headersAction == action) return headers.get();
   headers.reset();
@@ -218,8 +268,13 @@ void THTTPTransport::State::Fail(CURLcode rc, const Exchange& ex, const std::str
                            : ex.answerTooLarge ? curl_easy_strerror(CURLE_FILESIZE_EXCEEDED)
                            : error[0]          ? error
                                                : curl_easy_strerror(rc);
-  throw ESOAPHTTPException(std::string(WithoutLineEnd(text)) + " - URL:" + url +
-                           " - SOAPAction:" + action);
+  const std::string message =
+      std::string(WithoutLineEnd(text)) + " - URL:" + url + " - SOAPAction:" + action;
+  if (rc == CURLE_PEER_FAILED_VERIFICATION)
+    throw ECertificateError(message, ECertificateError::TKind::Untrusted);
+  if (rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+    throw ECertificateError(message, ECertificateError::TKind::KeyChanged);
+  throw ESOAPHTTPException(message);
 }
 
 THTTPTransport::THTTPTransport() : state_(std::make_unique<State>()) {}
@@ -246,6 +301,12 @@ const std::string& THTTPTransport::URL() const {
   return state_->url;
 }
 
+void THTTPTransport::SetAccess(std::shared_ptr<const TServerAccess> access) {
+  state_->access = std::move(access);
+  state_->appliedGeneration = 0;
+  state_->ApplyAccess();
+}
+
 void THTTPTransport::SetConnectTimeout(std::chrono::milliseconds timeout) {
   state_->connectTimeout = timeout;
   state_->ApplyLimits();
@@ -269,6 +330,7 @@ void THTTPTransport::SetMaxAnswerSize(std::size_t bytes) {
 std::string THTTPTransport::PostRequest(const std::string& soapAction, std::string_view request) {
   State& s = *state_;
   CURL* h = s.Handle();
+  s.ApplyAccess();
   Exchange ex{.handle = h, .maxAnswer = s.maxAnswer};
   TRequestBody body(request);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, s.Headers(soapAction));
@@ -289,9 +351,15 @@ std::string THTTPTransport::PostRequest(const std::string& soapAction, std::stri
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     lastStatus_ = status;
-    if (status >= 300 && status != 500)
-      throw ESOAPHTTPException(
-          ex.statusText + " (" + std::to_string(status) + ") - '" + s.url + "'", status);
+    if (status >= 300 && status != 500) {
+      const std::string message =
+          ex.statusText + " (" + std::to_string(status) + ") - '" + s.url + "'";
+      if (status == 401 || status == 407) {
+        const auto& sent = status == 401 ? s.applied.server : s.applied.proxy;
+        throw EAuthenticationRequired(message, status, ex.realm, s.access && sent.has_value());
+      }
+      throw ESOAPHTTPException(message, status);
+    }
     const char* contentType = nullptr;
     curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
     if (contentType &&

@@ -10,6 +10,8 @@
 
 namespace pelvane {
 
+class TServerAccess;
+
 class THTTPTransport {
  public:
   THTTPTransport();
@@ -22,9 +24,16 @@ class THTTPTransport {
   void SetURL(const std::string& url);
   const std::string& URL() const;
 
+  // The certificate trust and credentials of the server the URL names,
+  // read again whenever they change. Without one, certificates are checked
+  // against the system's store and no credentials are sent.
+  void SetAccess(std::shared_ptr<const TServerAccess> access);
+
   // Posts `request` with the given SOAP action; returns the answer body for a
-  // status below 300 or exactly 500. Throws ESOAPHTTPException, or EAbort
-  // when the TCallAbort that governs this thread aborts the call.
+  // status below 300 or exactly 500. Throws ESOAPHTTPException (with its
+  // kinds EAuthenticationRequired for 401 and 407, ECertificateError for a
+  // certificate not trusted or not the pinned one), or EAbort when the
+  // TCallAbort that governs this thread aborts the call.
   std::string PostRequest(const std::string& soapAction, std::string_view request);
   // The HTTP status of the last call's answer; 0 when no status line came.
   long LastStatus() const { return lastStatus_; }
