@@ -79,6 +79,22 @@ TEST(TransportAuthentication, CredentialsSetLaterAnswerTheNextDemand) {
   EXPECT_FALSE(requests[0].Header("Authorization"));
 }
 
+// Once a server has taken the credentials, later calls send them at once
+// rather than asking without them first: one request a call, not two.
+TEST(TransportAuthentication, LaterCallsDoNotAskFirst) {
+  DemandSetup s;
+  s.access->SetCredentials(TCredentials{"admin", "s3cret"});
+  s.server.Enqueue(Demand());
+  for (int call = 0; call < 3; ++call) {
+    s.server.Enqueue(Reply{});
+    EXPECT_EQ(s.transport.PostRequest(kKernelAction, "<request/>"), "<ok/>");
+  }
+  const auto requests = s.server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  for (std::size_t i = 1; i < requests.size(); ++i)
+    EXPECT_EQ(requests[i].Header("Authorization"), "Basic YWRtaW46czNjcmV0") << i;
+}
+
 TEST(TransportAuthentication, RefusedCredentialsAreToldApart) {
   DemandSetup s;
   s.access->SetCredentials(TCredentials{"admin", "wrong"});
