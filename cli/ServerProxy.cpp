@@ -103,13 +103,18 @@ std::string certificateFailure(const ECertificateError& error,
 std::string failureText(const Exception& error, const ConnectionOptions& connection) {
   std::string text = error.what();
   if (const auto* auth = dynamic_cast<const EAuthenticationRequired*>(&error)) {
-    const std::string who = auth->ByProxy() ? "The HTTP proxy" : CurrentTarget().HostPort();
     const std::string realm = auth->Realm.empty() ? "" : " (realm \"" + auth->Realm + "\")";
+    // A proxy's credentials travel in the proxy variable libcurl reads, as
+    // for every other program on the machine.
+    const std::string who = auth->ByProxy() ? "The HTTP proxy" : CurrentTarget().HostPort();
+    const std::string how = auth->ByProxy()
+                                ? "give them in the proxy variable "
+                                  "(https_proxy=http://USER:PASSWORD@PROXY:PORT)"
+                                : "give --user NAME, and the password in PELVANE_PASSWORD, in "
+                                  "--password-file FILE or at the terminal";
     text = auth->Refused ? who + " refused the user name and password (HTTP " +
                                std::to_string(auth->StatusCode) + ")" + realm
-                         : who + " asks for a user name and password" + realm +
-                               ": give --user NAME, and the password in PELVANE_PASSWORD, in "
-                               "--password-file FILE or at the terminal";
+                         : who + " asks for a user name and password" + realm + ": " + how;
   } else if (const auto* certificate = dynamic_cast<const ECertificateError*>(&error)) {
     text = certificateFailure(*certificate, connection);
   }
