@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-gnutls-dev libgnutls28-dev libcpp-httplib-dev
+  libcurl4-gnutls-dev libgnutls28-dev libcpp-httplib-dev libssl-dev
+  # The tests make their certificates with the openssl command line.
+  openssl
   # Remembered passwords live in the desktop keyring; its tests run a real
   # Secret Service (gnome-keyring) on a private D-Bus.
   qtkeychain-qt6-dev gnome-keyring libsecret-tools dbus

@@ -1,9 +1,13 @@
 #include "sim/HttpServer.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 
 #include "sim/Connections.h"
 #include "sim/DemandThreadPool.h"
@@ -63,39 +67,89 @@ std::string printable(std::string text) {
   return text;
 }
 
+// Why OpenSSL refused what it was given: the first error queued is the
+// cause ("No such file or directory", "no start line", "key values
+// mismatch"), the later ones only the calls it passed through.
+std::string sslError() {
+  const unsigned long code = ERR_peek_error();
+  if (ERR_SYSTEM_ERROR(code)) return std::strerror(ERR_GET_REASON(code));
+  const char* reason = ERR_reason_error_string(code);
+  return reason ? reason : "error " + std::to_string(code);
+}
+
+// A key under a passphrase would make OpenSSL ask for it on the terminal, and
+// the stand-in wait there: it is refused instead.
+int noPassphrase(char*, int, int, void*) {
+  return 0;
+}
+
+std::unique_ptr<httplib::Server> makeServer(const std::optional<TlsFiles>& tls) {
+  if (!tls) return std::make_unique<httplib::Server>();
+  std::string failure;
+  ERR_clear_error();
+  auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
+    SSL_CTX_set_default_passwd_cb(&context, noPassphrase);
+    SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
+    // The key is checked against the certificate as it is read.
+    if (SSL_CTX_use_certificate_chain_file(&context, tls->certificate.c_str()) != 1)
+      failure = "cannot use the TLS certificate " + tls->certificate + ": " + sslError();
+    else if (SSL_CTX_use_PrivateKey_file(&context, tls->key.c_str(), SSL_FILETYPE_PEM) != 1)
+      failure = "cannot use the TLS key " + tls->key + ": " + sslError();
+    return failure.empty();
+  });
+  if (!server->is_valid())
+    throw std::runtime_error(failure.empty() ? "cannot set up TLS: " + sslError() : failure);
+  return server;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
-                       std::chrono::milliseconds bodyDeadline)
-    : dispatcher_(dispatcher), faults_(faults), log_(log), bodyDeadline_(bodyDeadline) {
-  server_.new_task_queue = [] {
+                       std::chrono::milliseconds bodyDeadline, const std::optional<TlsFiles>& tls,
+                       std::optional<HttpAuth> auth)
+    : dispatcher_(dispatcher),
+      faults_(faults),
+      log_(log),
+      bodyDeadline_(bodyDeadline),
+      auth_(std::move(auth)),
+      server_(makeServer(tls)) {
+  server_->new_task_queue = [] {
     return new DemandThreadPool(kMinWorkers, kMaxWorkers, kIdleWorkerEnd);
   };
-  server_.set_keep_alive_max_count(kKeepAliveRequests);
-  server_.set_keep_alive_timeout(kKeepAliveSeconds);
-  server_.set_read_timeout(kReadWriteTimeoutSeconds);
-  server_.set_write_timeout(kReadWriteTimeoutSeconds);
+  server_->set_keep_alive_max_count(kKeepAliveRequests);
+  server_->set_keep_alive_timeout(kKeepAliveSeconds);
+  server_->set_read_timeout(kReadWriteTimeoutSeconds);
+  server_->set_write_timeout(kReadWriteTimeoutSeconds);
   // An answer goes out in two writes (head, body); with Nagle's algorithm the
   // second waits for the client's delayed ACK, some 40 ms per call.
-  server_.set_tcp_nodelay(true);
+  server_->set_tcp_nodelay(true);
   // The library keeps its listening socket to itself and listens with a
   // queue of five, built into its shared library: the socket is noted here
   // as it is made, so that bind() can give it a longer queue.
-  server_.set_socket_options([this](int socket) {
+  server_->set_socket_options([this](int socket) {
     httplib::default_socket_options(socket);
     listenSocket_ = socket;
   });
-  server_.Post(R"(/soap/([^/]+))",
-               [this](const httplib::Request& request, httplib::Response& response,
-                      const httplib::ContentReader& reader) {
-                 std::string body;
-                 if (readBody(request, reader, body, response)) serve(request, body, response);
-               });
-  addWsdlRoutes(server_);
+  // Before any route, so that nothing is served, nor a body read, without
+  // credentials.
+  if (auth_)
+    server_->set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+          return authenticate(request, response);
+        });
+  server_->Post(R"(/soap/([^/]+))",
+                [this](const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& reader) {
+                  std::string body;
+                  if (readBody(request, reader, body, response)) serve(request, body, response);
+                });
+  addWsdlRoutes(*server_);
 }
 
 int HttpServer::bind(const std::string& host, int port) {
-  port_ = port == 0 ? server_.bind_to_any_port(host) : server_.bind_to_port(host, port) ? port : -1;
+  port_ = port == 0                           ? server_->bind_to_any_port(host)
+          : server_->bind_to_port(host, port) ? port
+                                              : -1;
   // Listening again on a listening socket only changes its queue.
   if (port_ > 0 && ::listen(listenSocket_, kListenQueue) != 0)
     std::fprintf(stderr, "pelvane-sim: warning: the listening queue stays at the library's five\n");
@@ -108,7 +162,7 @@ void HttpServer::run() {
     std::lock_guard lock(runMutex_);
     stopped = stopRequested_;
   }
-  if (!stopped) server_.listen_after_bind();
+  if (!stopped) server_->listen_after_bind();
   std::lock_guard lock(runMutex_);
   runEnded_ = true;
   ended_.notify_all();
@@ -122,10 +176,22 @@ void HttpServer::stop() {
   // hold their workers, and so the end, until they time out: they are ended
   // as well.
   while (!runEnded_) {
-    server_.stop();
+    server_->stop();
     shutdownConnections(port_);
     ended_.wait_for(lock, std::chrono::milliseconds(10));
   }
+}
+
+httplib::Server::HandlerResponse HttpServer::authenticate(const httplib::Request& request,
+                                                          httplib::Response& response) const {
+  const HttpAuth::Verdict verdict =
+      auth_->check(request.method, request.target, request.get_header_value("Authorization"));
+  if (verdict == HttpAuth::Verdict::Accepted) return httplib::Server::HandlerResponse::Unhandled;
+  for (std::string& challenge : auth_->challenges(verdict == HttpAuth::Verdict::Stale))
+    response.headers.emplace("WWW-Authenticate", std::move(challenge));
+  // The request's body, when one comes, is left unread.
+  refuse(response, 401, "Authentication required");
+  return httplib::Server::HandlerResponse::Handled;
 }
 
 bool HttpServer::readBody(const httplib::Request& request, const httplib::ContentReader& reader,

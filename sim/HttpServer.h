@@ -1,19 +1,24 @@
 // The SOAP endpoints: POST /soap/<Service> with keep-alive, each call handed
 // to the dispatcher, logged when asked, and bent by the fault injection. A
 // request's body must arrive within a deadline, and each connection has a
-// thread of its own, so that slow clients cannot keep others out.
+// thread of its own, so that slow clients cannot keep others out. It speaks
+// https when given a certificate, and demands credentials when given an
+// HttpAuth.
 #pragma once
 
 #include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "sim/Dispatcher.h"
 #include "sim/FaultInjection.h"
+#include "sim/HttpAuth.h"
 
 namespace pelvane::sim {
 
@@ -21,10 +26,20 @@ namespace pelvane::sim {
 // that a client sending a byte now and then does not hold its thread for ever.
 inline constexpr std::chrono::milliseconds kBodyDeadline = std::chrono::seconds(60);
 
+// PEM files: the certificate (with its chain) and its private key.
+struct TlsFiles {
+  std::string certificate;
+  std::string key;
+};
+
 class HttpServer {
  public:
+  // Throws std::runtime_error, saying why, when `tls` names files that do
+  // not make a usable certificate and key.
   HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
-             std::chrono::milliseconds bodyDeadline = kBodyDeadline);
+             std::chrono::milliseconds bodyDeadline = kBodyDeadline,
+             const std::optional<TlsFiles>& tls = std::nullopt,
+             std::optional<HttpAuth> auth = std::nullopt);
 
   // The bound port (a free one for 0), or -1 when binding failed.
   int bind(const std::string& host, int port);
@@ -35,6 +50,10 @@ class HttpServer {
   void stop();
 
  private:
+  // Unhandled when the request may go on to its route; otherwise the
+  // response is the refusal.
+  httplib::Server::HandlerResponse authenticate(const httplib::Request& request,
+                                                httplib::Response& response) const;
   // Reads the body through `reader`; false, with the response set to say
   // why, when it is too large or does not arrive whole and in time.
   bool readBody(const httplib::Request& request, const httplib::ContentReader& reader,
@@ -45,6 +64,7 @@ class HttpServer {
   FaultInjection& faults_;
   bool log_;
   std::chrono::milliseconds bodyDeadline_;
+  std::optional<HttpAuth> auth_;
   int port_ = -1;
   int listenSocket_ = -1;
   std::mutex runMutex_;
@@ -52,7 +72,7 @@ class HttpServer {
   bool stopRequested_ = false;
   bool runEnded_ = false;
   std::mutex logMutex_;
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
 };
 
 }  // namespace pelvane::sim

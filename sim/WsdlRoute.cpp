@@ -36,7 +36,8 @@ void document(const httplib::Request& request, httplib::Response& response) {
     setBody(response, "No such service\n", "text/plain");
     return;
   }
-  const std::string location = "http://" + reachedAt(request) + "/soap/" + s->service->name;
+  const std::string scheme = request.ssl ? "https://" : "http://";
+  const std::string location = scheme + reachedAt(request) + "/soap/" + s->service->name;
   setBody(response, BuildWsdl(*s, location), "text/xml; charset=utf-8");
 }
 

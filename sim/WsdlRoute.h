@@ -1,5 +1,6 @@
 // GET /wsdl: an index of the services' WSDL documents; GET /wsdl/<Service>:
-// one document, its port at the address the request reached this server by.
+// one document, its port at the address (and scheme) the request reached
+// this server by.
 #pragma once
 
 #include <httplib.h>

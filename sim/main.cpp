@@ -31,6 +31,11 @@ struct Options {
   double sessionExpiry = pelvane::kSessionIdleSeconds;
   std::size_t maxSessions = kDefaultMaxSessions;
   double bodyDeadline = std::chrono::duration<double>(kBodyDeadline).count();
+  std::string tlsCert;
+  std::string tlsKey;
+  std::string user;
+  std::string passwordFile;
+  double nonceLifetime = std::chrono::duration<double>(kNonceLifetime).count();
   FaultOptions faults;
 };
 
@@ -47,6 +52,26 @@ void addOptions(CLI::App& app, Options& o) {
       ->check(CLI::Range(1, 65535))
       ->capture_default_str();
   app.add_flag("--no-discovery", o.noDiscovery, "do not answer server searches");
+  auto* cert = app.add_option("--tls-cert", o.tlsCert,
+                              "serve https instead of http with this PEM certificate (and its "
+                              "chain)")
+                   ->type_name("FILE");
+  auto* key =
+      app.add_option("--tls-key", o.tlsKey, "the PEM private key of --tls-cert")->type_name("FILE");
+  cert->needs(key);
+  key->needs(cert);
+  auto* user = app.add_option("--user", o.user,
+                              "demand HTTP authentication (Basic or Digest) as this user on "
+                              "every endpoint")
+                   ->type_name("NAME")
+                   ->check([](const std::string& name) {
+                     return name.empty() ? std::string("the user name is empty") : std::string();
+                   });
+  auto* password = app.add_option("--password-file", o.passwordFile,
+                                  "file whose first line is the password of --user")
+                       ->type_name("FILE");
+  user->needs(password);
+  password->needs(user);
   app.add_option("--state", o.stateFile,
                  "JSON file with the state: loaded at start when it exists, written after every "
                  "change");
@@ -69,6 +94,11 @@ void addOptions(CLI::App& app, Options& o) {
   // For tests: a deadline that passes without waiting a minute.
   app.add_option("--body-deadline", o.bodyDeadline,
                  "seconds within which a request's body must have arrived")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->group("");
+  // For tests: nonces that go stale without waiting minutes.
+  app.add_option("--nonce-lifetime", o.nonceLifetime,
+                 "seconds after which a Digest nonce is answered as stale")
       ->check(CLI::Range(0.001, 86400.0))
       ->group("");
 
@@ -100,13 +130,18 @@ void addOptions(CLI::App& app, Options& o) {
 int main(int argc, char** argv) {
   CLI::App app(
       "pelvane-sim: a stand-in for the automation server. Serves every SOAP operation of the "
-      "server API at http://<bind>:<port>/soap/<Service> and answers server searches on UDP. "
-      "Starts with a demo object tree: a Quillfern instance (23456) with settings and online "
-      "clients, scripts, variables, events, media. Prints \"pelvane-sim listening on "
-      "<host>:<port>\" once it serves; stops on SIGTERM or SIGINT.");
+      "server API at http://<bind>:<port>/soap/<Service> (https with --tls-cert) and answers "
+      "server searches on UDP. Starts with a demo object tree: a Quillfern instance (23456) "
+      "with settings and online clients, scripts, variables, events, media. Prints "
+      "\"pelvane-sim listening on <host>:<port>\" once it serves; stops on SIGTERM or SIGINT.");
   Options options;
   addOptions(app, options);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;  // help and version exit 0; every bad command line exits 2
+  }
 
   // Signals are taken by one thread with sigwait; every other thread, the
   // server's included, inherits the blocked mask.
@@ -134,10 +169,24 @@ int main(int argc, char** argv) {
   std::optional<DemoMessages> demo;
   if (options.demoMessages) demo.emplace(dispatcher.sessions());
   FaultInjection faults(options.faults);
-  HttpServer server(dispatcher, faults, options.log,
-                    std::chrono::milliseconds(static_cast<int64_t>(options.bodyDeadline * 1000)));
+  std::optional<HttpServer> server;
+  try {
+    std::optional<HttpAuth> auth;
+    if (!options.user.empty())
+      auth.emplace(Credentials{options.user, ReadPasswordFile(options.passwordFile)},
+                   std::chrono::milliseconds(static_cast<int64_t>(options.nonceLifetime * 1000)));
+    server.emplace(dispatcher, faults, options.log,
+                   std::chrono::milliseconds(static_cast<int64_t>(options.bodyDeadline * 1000)),
+                   options.tlsCert.empty()
+                       ? std::nullopt
+                       : std::optional(TlsFiles{options.tlsCert, options.tlsKey}),
+                   std::move(auth));
+  } catch (const std::exception& e) {
+    std::cerr << "pelvane-sim: " << e.what() << std::endl;
+    return 1;
+  }
 
-  const int port = server.bind(options.bind, options.port);
+  const int port = server->bind(options.bind, options.port);
   if (port < 0) {
     std::cerr << "pelvane-sim: cannot listen on " << options.bind << ":" << options.port
               << std::endl;
@@ -153,12 +202,12 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     faults.cancelDelays();
-    server.stop();
+    server->stop();
   });
 
   std::printf("pelvane-sim listening on %s:%d\n", options.bind.c_str(), port);
   std::fflush(stdout);
-  server.run();
+  server->run();
 
   // The server may also end on its own; wake the stopper then.
   pthread_kill(stopper.native_handle(), SIGTERM);
