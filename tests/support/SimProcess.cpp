@@ -39,6 +39,7 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs, std::string binary) {
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   for (std::size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--bind") host_ = args[i + 1];
+  if (has(args, "--tls-cert")) scheme_ = "https";
 
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -74,8 +75,12 @@ SimProcess::~SimProcess() {
   stop();
 }
 
+std::string SimProcess::origin() const {
+  return scheme_ + "://" + host_ + ":" + std::to_string(port_);
+}
+
 std::string SimProcess::url(const std::string& service) const {
-  return "http://" + host_ + ":" + std::to_string(port_) + "/soap/" + service;
+  return origin() + "/soap/" + service;
 }
 
 long SimProcess::statusKiB(std::string_view field) const {

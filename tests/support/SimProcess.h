@@ -28,7 +28,8 @@ class SimProcess {
   // Unless the arguments say otherwise it gets "--port 0", "--bind 127.0.0.1"
   // and "--no-discovery" (so that tests running side by side do not answer
   // each other's searches). Fails with std::runtime_error when it does not
-  // come up.
+  // come up. Its line is the sign of readiness, not a request, so a stand-in
+  // with --tls-cert or --user is waited for alike.
   explicit SimProcess(std::vector<std::string> extraArgs = {});
   // The same with another program in place of the built pelvane-sim, such as
   // a wrapper that runs it.
@@ -39,7 +40,9 @@ class SimProcess {
 
   int port() const { return port_; }
   const std::string& host() const { return host_; }
-  // "http://<host>:<port>/soap/<service>"
+  // "http://<host>:<port>", or https when started with --tls-cert.
+  std::string origin() const;
+  // origin() + "/soap/<service>"
   std::string url(const std::string& service) const;
   pid_t pid() const { return pid_; }
 
@@ -67,6 +70,7 @@ class SimProcess {
   long statusKiB(std::string_view field) const;
 
   std::string host_ = "127.0.0.1";
+  std::string scheme_ = "http";
   int port_ = 0;
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
