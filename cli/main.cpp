@@ -1,9 +1,11 @@
 // pelvane-cli: the server API from the command line.
 #include <iostream>
 
+#include "api/CoreDumps.h"
 #include "cli/Commands.h"
 
 int main(int argc, char** argv) {
+  pelvane::KeepOutOfCoreDumps();
   CLI::App app{"Command-line client of the server's SOAP API."};
   app.set_version_flag("--version", "pelvane-cli " PELVANE_VERSION);
 

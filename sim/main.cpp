@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "api/CoreDumps.h"
 #include "api/SessionMessages.h"
 #include "sim/DemoMessages.h"
 #include "sim/DiscoveryResponder.h"
@@ -128,6 +129,7 @@ void addOptions(CLI::App& app, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pelvane::KeepOutOfCoreDumps();
   CLI::App app(
       "pelvane-sim: a stand-in for the automation server. Serves every SOAP operation of the "
       "server API at http://<bind>:<port>/soap/<Service> (https with --tls-cert) and answers "

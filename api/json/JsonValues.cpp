@@ -330,7 +330,12 @@ Json parseJson(std::string_view text) {
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& e) {
-    throw ValueError(std::string("not valid JSON (") + e.what() + ")");
+    // The parser quotes what it last read, which may be a password; the
+    // line and column say where the fault is without it.
+    std::string reason = e.what();
+    if (const std::size_t quote = reason.find("; last read: "); quote != std::string::npos)
+      reason.erase(quote);
+    throw ValueError("not valid JSON (" + reason + ")");
   } catch (const Json::out_of_range& e) {
     throw ValueError("number" + overflowingNumber(e.what()) + " is beyond the range of a double");
   }

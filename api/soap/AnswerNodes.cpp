@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/soap/Errors.h"
+#include "api/soap/SecretMask.h"
 #include "api/soap/XmlEscape.h"
 
 namespace pelvane::answer {
@@ -124,9 +125,11 @@ const char* hrefOf(pugi::xml_node e) {
   return e.attribute("href").value();
 }
 
+// The quoted line reaches error boxes and logs: a password standing in it
+// shows as the mask.
 std::string parseErrorMessage(std::string_view reason, const SourceLine& line) {
   return std::string(reason) + "\r\n" + "Linie" + ": " + std::to_string(line.number) + "\r\n" +
-         printable(line.text, 40);
+         printable(MaskSecrets(line.text), 40);
 }
 
 }  // namespace pelvane::answer

@@ -1,5 +1,6 @@
 #include "api/soap/Transport.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -51,6 +52,24 @@ std::string Seconds(std::chrono::milliseconds timeout) {
     while (text.back() == '0') text.pop_back();
   }
   return text + " s";
+}
+
+// A server on this machine's loopback is never reached through an HTTP
+// proxy: a proxy elsewhere cannot reach it, and one that takes the request
+// anyway would carry the call's passwords off the machine.
+bool IsLoopback(CURLU* url) {
+  char* host = nullptr;
+  if (curl_url_get(url, CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
+  std::string_view name(host);
+  if (name.size() > 2 && name.front() == '[' && name.back() == ']')
+    name = name.substr(1, name.size() - 2);
+  const std::string text(name);
+  curl_free(host);
+  in_addr v4{};
+  in6_addr v6{};
+  return EqualsIgnoreCase(text, "localhost") ||
+         (inet_pton(AF_INET, text.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127) ||
+         (inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6));
 }
 
 // What one call collects from libcurl's callbacks.
@@ -150,6 +169,7 @@ CURL* THTTPTransport::State::Handle() {
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_CURLU, parsedURL.get());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (IsLoopback(parsedURL.get())) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(h, CURLOPT_POST, 1L);
   // HTTP/1.1 keeps the reason phrase that status errors report.
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));

@@ -251,6 +251,20 @@ TEST(JsonValues, NonFiniteDoublesAreTexts) {
   EXPECT_EQ(writeJson(typeOf<Variant>(), &nan).dump(), R"({"type":"Double","value":"NaN"})");
 }
 
+// A typo beside a password must not print the password: the parser's quote
+// of what it last read is left out, its line and column stay.
+TEST(JsonValues, ASyntaxErrorQuotesNothingItRead) {
+  Slot slot = makeSlot(typeOf<TQuillfernSettings>());
+  try {
+    readArgument(typeOf<TQuillfernSettings>(), R"({"Pass": "S3cretPW-42\q"})", slot.get(), "s");
+    FAIL() << "accepted";
+  } catch (const ValueError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.find("S3cretPW"), std::string::npos) << message;
+    EXPECT_NE(message.find("line 1, column"), std::string::npos) << message;
+  }
+}
+
 // Whatever is wrong with an argument, the one error names where.
 TEST(JsonValues, EveryArgumentErrorIsAValueErrorNamingThePlace) {
   struct Case {

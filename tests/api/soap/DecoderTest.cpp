@@ -608,6 +608,17 @@ TEST(DecoderEnvelope, MalformedXmlNamesLineAndSource) {
   EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
 }
 
+// The quoted line of a malformed answer goes into error boxes: a password in
+// it is masked.
+TEST(DecoderEnvelope, AQuotedLineShowsNoPassword) {
+  const std::string answer =
+      "<?xml version=\"1.0\"?>\r\n<Envelope><Body>\r\n<Pass>S3cret</Pass></x>\r\n</Body>";
+  const std::string message =
+      errorOf<EDOMParseError>([&] { decode<int32_t>("IIPSQuillfern", "UpTime", answer); });
+  EXPECT_EQ(message.find("S3cret"), std::string::npos) << message;
+  EXPECT_NE(message.find("Linie: 3\r\n<Pass>******</Pass>"), std::string::npos) << message;
+}
+
 // Character references are checked against the characters XML allows; the
 // parser itself would turn a surrogate into U+FFFD without a word.
 TEST(DecoderEnvelope, CharacterReferencesMustNameXmlCharacters) {

@@ -118,5 +118,33 @@ TEST(TransportAuthentication, OtherStatusErrorsAreNoDemand) {
   }
 }
 
+// With a proxy variable set, a call to this machine's loopback still goes
+// straight to the server: the request (and a password in it) never reaches
+// the proxy.
+TEST(TransportProxy, LoopbackIsNeverReachedThroughAProxy) {
+  TestHttpServer proxy;
+  proxy.Start();
+  TestHttpServer server;
+  server.Start();
+  const std::string port = std::to_string(server.Port());
+  for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy"}) {
+    setenv(variable, proxy.URL("").c_str(), 1);
+    for (const std::string host : {"127.0.0.1", "localhost", "127.1.2.3", "[::1]"}) {
+      SCOPED_TRACE(std::string(variable) + " " + host);
+      THTTPTransport transport;
+      transport.SetURL("http://" + host + ":" + port + "/soap/IIPSSimpleKernel");
+      try {
+        transport.PostRequest(kKernelAction, "<Pass>S3cret</Pass>");
+      } catch (const ESOAPHTTPException&) {
+        // Nothing listens on [::1] or 127.1.2.3 for this server; what counts
+        // is that the proxy saw nothing.
+      }
+    }
+    unsetenv(variable);
+  }
+  EXPECT_TRUE(proxy.Requests().empty());
+  EXPECT_GE(server.Requests().size(), 3u);
+}
+
 }  // namespace
 }  // namespace pelvane
