@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "api/soap/Errors.h"
 #include "console/Application.h"
 #include "console/ConnectionTarget.h"
 #include "console/ErrorBox.h"
@@ -18,7 +19,7 @@ bool RunConnectionWizard() {
 }
 
 constexpr char kHelp[] =
-    "Usage: pelvane [/localhost]\n"
+    "Usage: pelvane [/localhost | --server TARGET]\n"
     "The desktop console for the Quillfern module of an automation server.\n"
     "\n"
     "Without an argument the connection wizard searches the LAN for servers, lets\n"
@@ -26,10 +27,22 @@ constexpr char kHelp[] =
     "window opens.\n"
     "\n"
     "Options:\n"
-    "  /localhost   talk to the server on this machine (port 3774), without the\n"
-    "               wizard\n"
-    "  -h, --help   print this help and exit\n"
-    "  --version    print the version and exit\n";
+    "  /localhost        talk to the server on this machine (port 3774), without\n"
+    "                    the wizard\n"
+    "  --server TARGET   talk to the server TARGET, without the wizard: HOST:PORT\n"
+    "                    (plain http) or a URL, http://HOST[:PORT] or\n"
+    "                    https://HOST[:PORT]\n"
+    "  -h, --help        print this help and exit\n"
+    "  --version         print the version and exit\n"
+    "\n"
+    "Over https a certificate that no authority this computer knows vouches for\n"
+    "is shown for you to trust; a trusted server's key is kept in\n"
+    "$XDG_CONFIG_HOME/pelvane/trusted-servers, and a server whose key changed is\n"
+    "refused until its line is removed there. A server that asks for a password\n"
+    "is asked once per run; \"Remember password\" keeps it in the desktop keyring.\n"
+    "\n"
+    "Exit codes: 0 when the window was closed or the wizard cancelled, 2 for a\n"
+    "TARGET that cannot be read.\n";
 
 }  // namespace
 
@@ -42,6 +55,16 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kHelp, stdout);
     return 0;
+  }
+  // A server that cannot be read is told before the toolkit starts, so
+  // also without a display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  try {
+    pelvane::CommandLineTarget(arguments);
+  } catch (const pelvane::EConvertError& e) {
+    std::fprintf(stderr, "pelvane: %s\n", e.what());
+    return 2;
   }
   pelvane::TApplication app(argc, argv);
   if (!pelvane::ChooseConnectionTarget(QApplication::arguments(), RunConnectionWizard)) return 0;

@@ -1,14 +1,19 @@
 #include "console/CallRunner.h"
 
 #include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <exception>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
+#include "api/UIPSKernel.h"
 #include "api/soap/CallAbort.h"
 #include "api/soap/Errors.h"
+#include "console/ServerDemands.h"
 #include "console/WaitCursor.h"
 
 namespace pelvane {
@@ -21,21 +26,88 @@ struct TCallRunner::Flight {
   std::exception_ptr error;
   std::thread worker;
   TCallRunner* runner = nullptr;
+  bool waitCursor = true;
+  // Ends the wait for the user while a demand is met; empty otherwise.
+  std::function<void()> interrupt;
 
   void Join() {
     if (worker.joinable()) worker.join();
   }
+
+  void Abort() {
+    abort.Abort();
+    if (interrupt) interrupt();
+  }
+
+  // Runs `work` once on a worker under this flight's abort and returns what
+  // it threw; throws EAbort when the flight was aborted.
+  std::exception_ptr Attempt(const std::function<void()>& work) {
+    done = false;
+    error = nullptr;
+    QEventLoop loop;
+    {
+      const TWaitCursor busy(waitCursor);
+      worker = std::thread([&work, &loop, this] {
+        {
+          const TCallAbort::Scope scope(abort);
+          try {
+            work();
+          } catch (...) {
+            error = std::current_exception();
+          }
+        }
+        done = true;
+        // The loop outlives this thread: it is only left after the join below.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+      });
+      // Returns early only when the application quits, which leaves every loop.
+      loop.exec();
+    }
+    if (!done) abort.Abort();
+    Join();
+    if (abort.Aborted()) throw EAbort();
+    return std::exchange(error, nullptr);
+  }
+};
+
+// What a call lends to meeting its server's demands: its window, its worker
+// and its abort.
+class TCallRunner::DemandWait : public TDemandWait {
+ public:
+  DemandWait(std::shared_ptr<Flight> flight, QWidget* window)
+      : flight_(std::move(flight)), window_(window) {}
+
+  QWidget* Window() const override { return window_; }
+
+  void OffThread(const std::function<void()>& step) override {
+    if (const std::exception_ptr failure = flight_->Attempt(step)) std::rethrow_exception(failure);
+  }
+
+  void Wait(const std::function<void()>& wait, const std::function<void()>& interrupt) override {
+    if (flight_->abort.Aborted()) throw EAbort();
+    flight_->interrupt = interrupt;
+    const struct Clear {
+      Flight& flight;
+      ~Clear() { flight.interrupt = nullptr; }
+    } clear{*flight_};
+    wait();
+    if (flight_->abort.Aborted()) throw EAbort();
+  }
+
+ private:
+  const std::shared_ptr<Flight> flight_;
+  const QPointer<QWidget> window_;
 };
 
 TCallRunner::~TCallRunner() {
   if (!current_) return;
   current_->runner = nullptr;
-  current_->abort.Abort();
+  current_->Abort();
   current_->Join();
 }
 
 void TCallRunner::Abort() {
-  if (current_) current_->abort.Abort();
+  if (current_) current_->Abort();
 }
 
 void TCallRunner::Execute(const std::function<void()>& work) {
@@ -47,31 +119,23 @@ void TCallRunner::Execute(const std::function<void()>& work) {
   }
   const auto flight = std::make_shared<Flight>();
   flight->runner = this;
+  flight->waitCursor = waitCursor_;
   current_ = flight;
-  QEventLoop loop;
-  {
-    const TWaitCursor busy(waitCursor_);
-    flight->worker = std::thread([&work, &loop, raw = flight.get()] {
-      {
-        const TCallAbort::Scope scope(raw->abort);
-        try {
-          work();
-        } catch (...) {
-          raw->error = std::current_exception();
-        }
-      }
-      raw->done = true;
-      // The loop outlives this thread: it is only left after the join below.
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    // Returns early only when the application quits, which leaves every loop.
-    loop.exec();
+  // Whichever way the call ends, a runner that is still there is free again.
+  const struct Release {
+    Flight& flight;
+    ~Release() {
+      if (flight.runner) flight.runner->current_.reset();
+    }
+  } release{*flight};
+  DemandWait wait(flight, window_);
+  TServerDemands demands(CurrentTarget(), wait);
+  for (;;) {
+    const std::exception_ptr failure = flight->Attempt(work);
+    if (!failure) break;
+    if (!demands.Meet(failure)) std::rethrow_exception(failure);
   }
-  if (!flight->done) flight->abort.Abort();
-  flight->Join();
-  if (flight->runner) flight->runner->current_.reset();
-  if (flight->abort.Aborted()) throw EAbort();
-  if (flight->error) std::rethrow_exception(flight->error);
+  demands.Succeeded();
 }
 
 }  // namespace pelvane

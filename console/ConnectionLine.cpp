@@ -21,13 +21,20 @@ constexpr int kRightMargin = 8;
 constexpr int kSpacing = 12;
 
 QString Target() {
-  return QString::fromStdString(ServerHost) + u':' + QString::number(ServerPort);
+  return QString::fromStdString(CurrentTarget().HostPort());
+}
+
+constexpr char kTrouble[] = "#800000";
+constexpr char kQuiet[] = "#808080";
+
+void SetColor(QLabel& label, const char* color) {
+  label.setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
 }
 
 QLabel* NewLabel(QWidget& header, const char* name, const char* color) {
   auto* label = new QLabel(&header);
   label->setObjectName(QString::fromLatin1(name));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+  SetColor(*label, color);
   label->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   label->hide();
   return label;
@@ -38,21 +45,29 @@ QLabel* NewLabel(QWidget& header, const char* name, const char* color) {
 TConnectionLine::TConnectionLine(QWidget& header)
     : QObject(&header),
       header_(header),
-      state_{NewLabel(header, "LblConnection", "#800000"), {}, {}},
-      saved_{NewLabel(header, "LblSaved", "#808080"), {}, {}} {
+      state_{NewLabel(header, "LblConnection", kTrouble), {}, {}},
+      saved_{NewLabel(header, "LblSaved", kQuiet), {}, {}} {
   header.installEventFilter(this);
 }
 
 void TConnectionLine::ShowConnecting() {
+  SetColor(*state_.label, kTrouble);
   Set(state_, QStringLiteral("Connecting to %1...").arg(Target()));
 }
 
 void TConnectionLine::ShowNotConnected(const QString& reason) {
+  SetColor(*state_.label, kTrouble);
   Set(state_, QStringLiteral("Not connected to %1 \u2014 F5 to retry").arg(Target()), reason);
 }
 
+// A call over https went through only with a certificate the system or the
+// user trusts.
 void TConnectionLine::ShowConnected() {
-  Set(state_, QString());
+  const bool secure = CurrentTarget().Secure();
+  SetColor(*state_.label, secure ? kQuiet : kTrouble);
+  Set(state_,
+      secure ? QStringLiteral("https, certificate trusted") : QStringLiteral("http, not encrypted"),
+      QString::fromStdString(CurrentTarget().Origin()));
 }
 
 void TConnectionLine::ShowSaved(const QTime& at) {

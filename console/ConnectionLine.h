@@ -1,6 +1,8 @@
 // A line in a window's header that says whether the window has its server:
 // "Connecting to HOST:PORT...", "Not connected to HOST:PORT — F5 to retry",
-// nothing once connected; and, beside it, when the settings were last saved.
+// and once connected whether the connection is encrypted ("https,
+// certificate trusted" or "http, not encrypted"); and, beside it, when the
+// settings were last saved.
 #pragma once
 
 #include <QObject>

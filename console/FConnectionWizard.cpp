@@ -5,11 +5,14 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
+#include "api/ServerTarget.h"
 #include "api/UIPSKernel.h"
 #include "api/soap/Errors.h"
 #include "api/soap/StrToInt.h"
+#include "console/ConnectionTarget.h"
 #include "console/ErrorBox.h"
 #include "console/FitTexts.h"
+#include "console/ServerDemands.h"
 #include "discovery/DiscoveryProtocol.h"
 #include "ui_FConnectionWizard.h"
 
@@ -30,6 +33,14 @@ class ComboServerList : public ServerList {
  private:
   QComboBox& combo_;
 };
+
+// An entry as the user typed it: HOST:PORT (plain http), read as it always
+// was, or a URL with its scheme.
+TServerTarget EntryTarget(std::string entry) {
+  if (HasScheme(entry)) return ParseServerTarget(entry);
+  const std::string host = CutToken(entry, ":");
+  return TServerTarget{.scheme = "http", .host = host, .port = StrToInt(entry)};
+}
 
 }  // namespace
 
@@ -123,11 +134,9 @@ void TfrmConnectionWizard::btnOKClick() {
   if (calls_.Busy()) return;  // the server is being asked already
   if (ui_->cboServers->currentIndex() < 0)
     throw Exception("Please select a Server from the Dropdown Menu");
-  std::string port = ui_->cboServers->currentText().toStdString();
-  const std::string host = CutToken(port, ":");
-  const int32_t number = StrToInt(port);
-  ServerHost = host;
-  ServerPort = number;
+  SetServerTarget(EntryTarget(ui_->cboServers->currentText().toStdString()));
+  AskAgain(CurrentTarget());
+  UseTrustedServer(this);
   try {
     // Released at the end of this block, whichever way the call ends.
     const std::shared_ptr<IIPSKernel> kernel = std::make_shared<TIPSKernel>();

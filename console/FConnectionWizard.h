@@ -51,7 +51,7 @@ class TfrmConnectionWizard : public QDialog {
   std::unique_ptr<DiscoverySocket> FDiscoverySocket;
   TFocusOrder focusOrder_;
   // Declared last, so destroyed first: it ends the proof call in flight.
-  TCallRunner calls_;
+  TCallRunner calls_{this};
 };
 
 }  // namespace pelvane

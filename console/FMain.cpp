@@ -17,6 +17,7 @@
 #include "console/FlatCheckStyle.h"
 #include "console/ModuleLookup.h"
 #include "console/NumericKeyFilter.h"
+#include "console/ServerDemands.h"
 #include "console/SettingsForm.h"
 #include "console/ToolWindows.h"
 #include "console/WaitCursor.h"
@@ -170,6 +171,8 @@ void TfrmMain::RunOpening(TOpening who) {
   {
     std::optional<TUserWait> wait;
     if (who == TOpening::User) {
+      // What the user turned down is asked again when the user asks.
+      AskAgain(CurrentTarget());
       wait.emplace(*this);
       connection_->ClearSaved();
       connection_->ShowConnecting();
@@ -234,6 +237,7 @@ void TfrmMain::ApplyClick() {
     return;
   }
   EndBackgroundCall();
+  AskAgain(CurrentTarget());
   connection_->ClearSaved();
   const TUserWait wait(*this);
   calls_.Run([module = FModule, settings = FSettings.get()] { module->SetSettings(settings); });

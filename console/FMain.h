@@ -89,7 +89,7 @@ class TfrmMain : public QWidget {
   // Declared last, so destroyed first: it ends the call in flight before
   // anything that call uses goes away.
   // The wait cursor is the window's: it shows for the user's own calls only.
-  TCallRunner calls_{/*waitCursor=*/false};
+  TCallRunner calls_{this, /*waitCursor=*/false};
 };
 
 }  // namespace pelvane

@@ -14,6 +14,7 @@
 #include "api/soap/Errors.h"
 #include "console/ErrorBox.h"
 #include "console/MessageText.h"
+#include "console/ServerDemands.h"
 #include "ui_FMessageReader.h"
 
 namespace pelvane {
@@ -97,6 +98,8 @@ TfrmMessageReader::~TfrmMessageReader() = default;
 
 void TfrmMessageReader::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Opening the window asks the user again what was turned down before.
+  AskAgain(CurrentTarget());
   pollTimer_->start();
   QTimer::singleShot(0, this, &TfrmMessageReader::PollTimer);
 }

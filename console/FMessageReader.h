@@ -88,7 +88,7 @@ class TfrmMessageReader : public QWidget {
   TFocusOrder focusOrder_;
   // Declared last, so destroyed first: it ends the call in flight before
   // anything that call uses goes away.
-  TCallRunner calls_{/*waitCursor=*/false};
+  TCallRunner calls_{this, /*waitCursor=*/false};
 };
 
 }  // namespace pelvane

@@ -22,6 +22,8 @@ class ConnectionStateTest : public ConsoleWindowTest {
     auto& label = Control<QLabel>(name);
     return label.isVisibleTo(frm_.get()) ? label.text() : QString();
   }
+  // Once connected the line says how: the stand-in speaks plain http.
+  static constexpr char kConnected[] = "http, not encrypted";
   QString NotConnected() {
     return QString::fromUtf16(u"Not connected to 127.0.0.1:%1 — F5 to retry").arg(ServerPort);
   }
@@ -84,7 +86,7 @@ TEST_F(ConnectionStateTest, AWindowOpenedWithoutItsServerTakesItUpOnceItIsThere)
   EXPECT_EQ(Text("EdtTime"), "90");
   EXPECT_EQ(ScriptIDPart(Control<QComboBox>("CmbScripts").currentText()), "12");
   EXPECT_EQ(Items("CmbScripts"), ServerScripts());
-  EXPECT_EQ(Line(), "");
+  EXPECT_EQ(Line(), kConnected);
   EXPECT_TRUE(PagesEditable());
   EXPECT_TRUE(Timer().isActive());
   EXPECT_EQ(boxes_.boxes.size(), 1u);  // the retries were quiet
@@ -96,7 +98,7 @@ TEST_F(ConnectionStateTest, ReloadReadsWhatTheServerHoldsNow) {
   Module()->SetSettings(Settings(u"12", 25, 10).get());
   Open();
   ASSERT_EQ(Text("EdtTime"), "10");
-  ASSERT_TRUE(Line().isEmpty());
+  ASSERT_EQ(Line(), kConnected);
 
   // The server goes away: "Reload" fails as the opening would, and says so.
   const int port = sim_->port();
@@ -120,7 +122,7 @@ TEST_F(ConnectionStateTest, ReloadReadsWhatTheServerHoldsNow) {
   EXPECT_EQ(Text("EdtSMTPPort"), "587");
   EXPECT_EQ(Text("EdtTime"), "0");
   EXPECT_EQ(Control<QComboBox>("CmbScripts").currentIndex(), -1);
-  EXPECT_EQ(Line(), "");
+  EXPECT_EQ(Line(), kConnected);
   EXPECT_TRUE(Timer().isActive());
   EXPECT_EQ(boxes_.boxes.size(), 1u);
 }
@@ -166,7 +168,7 @@ TEST_F(ConnectionStateTest, ASuccessfulApplySaysWhen) {
   ASSERT_TRUE(at.isValid()) << saved.toStdString();
   EXPECT_LE(before, at);
   EXPECT_LE(at, QTime::currentTime());
-  EXPECT_EQ(Line(), "");
+  EXPECT_EQ(Line(), kConnected);
 }
 
 TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComesAgain) {
