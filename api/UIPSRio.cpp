@@ -10,6 +10,19 @@
 
 namespace pelvane {
 
+namespace {
+
+// Some servers (KDSoap's among them) answer a call that returns nothing with
+// a success and no body at all. That says all there is to say only when the
+// operation has no result and no var parameter to send back.
+bool EmptyAnswerSuffices(const OperationInfo& op, long status, std::string_view answer) {
+  return answer.empty() && status >= 200 && status < 300 && !op.result &&
+         std::none_of(op.params.begin(), op.params.end(),
+                      [](const ParamInfo& p) { return p.inOut; });
+}
+
+}  // namespace
+
 TIPSRio::TIPSRio(uint16_t instanceID) {
   if (instanceID == 0) return;
   instanceHeader_ = std::make_unique<TIDHeader>();
@@ -59,6 +72,10 @@ void TIPSRio::Invoke(const OperationInfo& op, std::span<const ArgRef> args, void
   }
   AfterExchange();
   if (OnExchange) OnExchange(request, answer);
+  if (EmptyAnswerSuffices(op, transport_.LastStatus(), answer)) {
+    if (trace) trace->Finish(transport_.LastStatus(), answer, nullptr, false);
+    return;
+  }
   if (!trace) return ReadAnswer(std::move(answer), *service_, op, args, result, inHeaders_);
   try {
     ReadAnswer(answer, *service_, op, args, result, inHeaders_);

@@ -22,21 +22,26 @@ struct WsdlOptions {
   std::string directory;
 };
 
+void writeFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) {
+    std::cerr << TerminalText("Cannot write " + file.string()) << "\n";
+    throw CLI::RuntimeError(1);
+  }
+  std::cout << TerminalText(file.string()) << "\n";
+}
+
+// The documents import the encoding's schema from beside them.
 void writeAll(const std::filesystem::path& directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) throw UsageError("Cannot create " + directory.string() + ": " + error.message());
-  for (const ServiceRegistration* s : Registry::instance().services()) {
-    const std::filesystem::path file = directory / (std::string(s->service->name) + ".wsdl");
-    std::ofstream out(file, std::ios::binary);
-    out << BuildWsdl(*s, EndpointURL(s->service->name));
-    out.close();
-    if (!out) {
-      std::cerr << TerminalText("Cannot write " + file.string()) << "\n";
-      throw CLI::RuntimeError(1);
-    }
-    std::cout << TerminalText(file.string()) << "\n";
-  }
+  for (const ServiceRegistration* s : Registry::instance().services())
+    writeFile(directory / (std::string(s->service->name) + ".wsdl"),
+              BuildWsdl(*s, EndpointURL(s->service->name)));
+  writeFile(directory / kEncodingSchemaFile, BuildEncodingSchema());
 }
 
 void run(const WsdlOptions& options, const ConnectionOptions& connection) {
@@ -59,7 +64,8 @@ void addWsdlCommand(CLI::App& app, std::shared_ptr<const ConnectionOptions> conn
   CLI::App* cmd = app.add_subcommand(
       "wsdl",
       "Print the WSDL 1.1 document of one service (RPC style, SOAP-encoded), made from the\n"
-      "same declarations the calls use; or write one file SERVICE.wsdl per service into DIR.\n"
+      "same declarations the calls use; or write one file SERVICE.wsdl per service into DIR,\n"
+      "with soap-encoding.xsd, the encoding's schema that they import, beside them.\n"
       "The port's address is http://HOST:PORT/soap/SERVICE unless --location names another.");
   auto options = std::make_shared<WsdlOptions>();
   cmd->add_option("service", options->service, "SERVICE, as `list` shows them")

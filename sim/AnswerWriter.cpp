@@ -201,16 +201,9 @@ void AnswerWriter::list(std::string& out, int depth, std::string_view name, cons
   auto* items = const_cast<void*>(slot);
   for (std::size_t i = 0; i < count; ++i) {
     const void* item = type.at(items, i);
-    switch (element.kind) {
-      case Kind::Record:
-      case Kind::Variant:
-      case Kind::List:
-      case Kind::DateTime:
-        value(out, depth + 1, "item", element, item, Context::Element);
-        break;
-      default:  // simple items carry their text only
-        simpleElement(out, depth + 1, "item", {}, simpleText(element, item));
-    }
+    // Simple items say their type too: zeep returns an untyped item as a raw
+    // XML element, and node soap as a text.
+    value(out, depth + 1, "item", element, item, Context::Element);
     checkSize();
   }
   indent(out, depth);
@@ -292,6 +285,9 @@ std::string AnswerWriter::fault(const SoapFault& fault) {
   out += "  <SOAP-ENV:Body>\r\n    <SOAP-ENV:Fault>\r\n";
   simpleElement(out, 3, "faultcode", {}, fault.code());
   simpleElement(out, 3, "faultstring", {}, fault.what());
+  // A fault about the Body carries a detail, one about a header entry none
+  // (SOAP 1.1): Mono takes a fault without it for a header fault.
+  if (!fault.aboutHeader()) out += "      <detail/>\r\n";
   out += "    </SOAP-ENV:Fault>\r\n  </SOAP-ENV:Body>\r\n</SOAP-ENV:Envelope>\r\n";
   return out;
 }

@@ -22,6 +22,9 @@ class SoapFault : public std::runtime_error {
       : std::runtime_error(message), code_(std::move(code)) {}
 
   const std::string& code() const { return code_; }
+  // Whether the fault is about a header entry rather than the Body: one
+  // that must be understood and is not.
+  bool aboutHeader() const { return code_ == "SOAP-ENV:MustUnderstand"; }
 
  private:
   std::string code_;

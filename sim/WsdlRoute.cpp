@@ -30,6 +30,10 @@ void index(httplib::Response& response) {
 }
 
 void document(const httplib::Request& request, httplib::Response& response) {
+  if (request.matches[1].str() == kEncodingSchemaFile) {
+    static const std::string schema = BuildEncodingSchema();
+    return setBody(response, schema, "text/xml; charset=utf-8");
+  }
   const ServiceRegistration* s = Registry::instance().serviceByName(request.matches[1].str());
   if (!s) {
     response.status = 404;

@@ -36,6 +36,20 @@ bool nillable(const TypeInfo& t) {
   return t.kind == Kind::Record || t.kind == Kind::DateTime || t.kind == Kind::Variant;
 }
 
+std::string saved(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+pugi::xml_document startDocument() {
+  pugi::xml_document doc;
+  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "utf-8";
+  return doc;
+}
+
 class WsdlWriter {
  public:
   explicit WsdlWriter(const ServiceRegistration& service);
@@ -54,10 +68,9 @@ class WsdlWriter {
   void writeMessages(pugi::xml_node definitions);
   void writePortType(pugi::xml_node definitions);
   void writeBinding(pugi::xml_node definitions);
-  // The names of an operation's request parts, space-separated: its
-  // parameters in order, then with `headers` the header parts.
-  std::string requestParts(const OperationInfo& op, bool headers) const;
-  pugi::xml_node writeBody(pugi::xml_node parent);
+  // The names of an operation's parameters, space-separated, in order.
+  std::string parameterOrder(const OperationInfo& op) const;
+  void writeBody(pugi::xml_node parent);
 
   const ServiceRegistration& service_;
   std::vector<const TypeRegistration*> types_;
@@ -101,11 +114,7 @@ std::string WsdlWriter::typeRef(const TypeInfo& t) {
 }
 
 std::string WsdlWriter::write(std::string_view location) {
-  pugi::xml_document doc;
-  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-  decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "utf-8";
-
+  pugi::xml_document doc = startDocument();
   const std::string name = service_.service->name;
   pugi::xml_node definitions = doc.append_child("wsdl:definitions");
   definitions.append_attribute("name") = (name + "Service").c_str();
@@ -129,9 +138,7 @@ std::string WsdlWriter::write(std::string_view location) {
   port.append_attribute("binding") = ("tns:" + name + "Binding").c_str();
   port.append_child("soap:address").append_attribute("location") = std::string(location).c_str();
 
-  std::ostringstream out;
-  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-  return out.str();
+  return saved(doc);
 }
 
 void WsdlWriter::writeSchemas(pugi::xml_node definitions) {
@@ -148,7 +155,12 @@ void WsdlWriter::writeSchemas(pugi::xml_node definitions) {
     pugi::xml_node schema = types.append_child("xsd:schema");
     schema.append_attribute("targetNamespace") = ns.c_str();
     // Types refer to the encoding's array and to each other across namespaces.
-    schema.append_child("xsd:import").append_attribute("namespace") = kEncodingNs.c_str();
+    // The encoding's schema is named by a location beside the document, which
+    // the stand-in serves and `pelvane-cli wsdl --all` writes: without one,
+    // zeep and kdwsdl2cpp fetch it from the internet, and zeep fails without.
+    pugi::xml_node encoding = schema.append_child("xsd:import");
+    encoding.append_attribute("namespace") = kEncodingNs.c_str();
+    encoding.append_attribute("schemaLocation") = kEncodingSchemaFile;
     for (const std::string& other : namespaces)
       if (other != ns)
         schema.append_child("xsd:import").append_attribute("namespace") = other.c_str();
@@ -165,8 +177,9 @@ void WsdlWriter::writeSchemas(pugi::xml_node definitions) {
           writeEnum(schema, *reg);
       }
     }
-    // The element a header entry travels as, for schema validators; the
-    // binding's header part names its type, as encoded parts do.
+    // The element a header entry travels as, for schema validators and for
+    // zeep, which builds header values from it; the header part names its
+    // type, as encoded parts do (Mono refuses an encoded part's element).
     for (const HeaderRegistration& h : service_.headers) {
       if (h.xml.ns != ns) continue;
       pugi::xml_node element = schema.append_child("xsd:element");
@@ -211,22 +224,29 @@ void WsdlWriter::writeEnum(pugi::xml_node schema, const TypeRegistration& reg) {
 }
 
 void WsdlWriter::writeMessages(pugi::xml_node definitions) {
+  auto message = [definitions](const std::string& name) mutable {
+    pugi::xml_node m = definitions.append_child("wsdl:message");
+    m.append_attribute("name") = name.c_str();
+    return m;
+  };
   auto part = [this](pugi::xml_node message, const std::string& name, const TypeInfo& type) {
     pugi::xml_node p = message.append_child("wsdl:part");
     p.append_attribute("name") = name.c_str();
     p.append_attribute("type") = typeRef(type).c_str();
   };
+  // Each header in a message of its own, which the binding's soap:header
+  // names: a header part inside the request message, left out of the body
+  // with soap:body parts, is read by gSOAP and suds alone; Mono and .NET take
+  // parts="" for one part named "", and KDSoap, NuSOAP, SOAP::Lite and Axis
+  // put the header into the body.
+  for (const HeaderRegistration& h : service_.headers)
+    part(message(h.xml.name), h.xml.name, *h.type);
   for (const OperationInfo& op : service_.service->operations) {
-    pugi::xml_node input = definitions.append_child("wsdl:message");
-    input.append_attribute("name") = (std::string(op.name) + "Request").c_str();
+    pugi::xml_node input = message(std::string(op.name) + "Request");
     for (const ParamInfo& p : op.params)
       part(input, Registry::paramXmlName(service_, op.name, p.name), *p.type);
-    // The binding moves these parts to the header, so that a generator makes
-    // each of them a parameter of the operation.
-    for (const HeaderRegistration& h : service_.headers) part(input, h.xml.name, *h.type);
 
-    pugi::xml_node output = definitions.append_child("wsdl:message");
-    output.append_attribute("name") = (std::string(op.name) + "Response").c_str();
+    pugi::xml_node output = message(std::string(op.name) + "Response");
     if (op.result) part(output, kResultPartName, *op.result);
     for (const ParamInfo& p : op.params)
       if (p.inOut) part(output, Registry::paramXmlName(service_, op.name, p.name), *p.type);
@@ -239,7 +259,7 @@ void WsdlWriter::writePortType(pugi::xml_node definitions) {
   for (const OperationInfo& op : service_.service->operations) {
     pugi::xml_node operation = portType.append_child("wsdl:operation");
     operation.append_attribute("name") = op.name;
-    const std::string order = requestParts(op, true);
+    const std::string order = parameterOrder(op);
     if (!order.empty()) operation.append_attribute("parameterOrder") = order.c_str();
     operation.append_child("wsdl:input").append_attribute("message") =
         ("tns:" + std::string(op.name) + "Request").c_str();
@@ -248,21 +268,18 @@ void WsdlWriter::writePortType(pugi::xml_node definitions) {
   }
 }
 
-std::string WsdlWriter::requestParts(const OperationInfo& op, bool headers) const {
-  std::string parts;
-  auto add = [&parts](const std::string& name) { parts += (parts.empty() ? "" : " ") + name; };
-  for (const ParamInfo& p : op.params) add(Registry::paramXmlName(service_, op.name, p.name));
-  if (headers)
-    for (const HeaderRegistration& h : service_.headers) add(h.xml.name);
-  return parts;
+std::string WsdlWriter::parameterOrder(const OperationInfo& op) const {
+  std::string order;
+  for (const ParamInfo& p : op.params)
+    order += (order.empty() ? "" : " ") + Registry::paramXmlName(service_, op.name, p.name);
+  return order;
 }
 
-pugi::xml_node WsdlWriter::writeBody(pugi::xml_node parent) {
+void WsdlWriter::writeBody(pugi::xml_node parent) {
   pugi::xml_node body = parent.append_child("soap:body");
   body.append_attribute("use") = "encoded";
   body.append_attribute("encodingStyle") = kEncodingNs.c_str();
   body.append_attribute("namespace") = service_.ns.c_str();
-  return body;
 }
 
 void WsdlWriter::writeBinding(pugi::xml_node definitions) {
@@ -282,13 +299,11 @@ void WsdlWriter::writeBinding(pugi::xml_node definitions) {
     soapOperation.append_attribute("style") = "rpc";
 
     pugi::xml_node input = operation.append_child("wsdl:input");
-    pugi::xml_node body = writeBody(input);
-    // Module services learn the instance from the header of every call: its
-    // part of the request message travels there, not in the body.
-    if (!service_.headers.empty()) body.append_attribute("parts") = requestParts(op, false).c_str();
+    writeBody(input);
+    // Module services learn the instance from the header of every call.
     for (const HeaderRegistration& h : service_.headers) {
       pugi::xml_node header = input.append_child("soap:header");
-      header.append_attribute("message") = ("tns:" + std::string(op.name) + "Request").c_str();
+      header.append_attribute("message") = ("tns:" + h.xml.name).c_str();
       header.append_attribute("part") = h.xml.name.c_str();
       header.append_attribute("use") = "encoded";
       header.append_attribute("encodingStyle") = kEncodingNs.c_str();
@@ -298,7 +313,109 @@ void WsdlWriter::writeBinding(pugi::xml_node definitions) {
   }
 }
 
+void attribute(pugi::xml_node parent, const char* name, const char* type) {
+  pugi::xml_node a = parent.append_child("xsd:attribute");
+  a.append_attribute("name") = name;
+  a.append_attribute("type") = type;
+}
+
+// Attributes of any namespace in `which` ("##any", "##other"), unchecked.
+void anyAttribute(pugi::xml_node type, const char* which) {
+  pugi::xml_node any = type.append_child("xsd:anyAttribute");
+  any.append_attribute("namespace") = which;
+  any.append_attribute("processContents") = "lax";
+}
+
 }  // namespace
+
+// Nothing in it refers to its own namespace, not even by a type or ref: zeep
+// imports that namespace from its URL on every such reference in a schema
+// that has not imported it, and a schema cannot import its own.
+std::string BuildEncodingSchema() {
+  pugi::xml_document doc = startDocument();
+  pugi::xml_node schema = doc.append_child("xsd:schema");
+  schema.append_attribute("xmlns:xsd") = kXsdNs.c_str();
+  schema.append_attribute("targetNamespace") = kEncodingNs.c_str();
+
+  attribute(schema, "root", "xsd:boolean");
+  // "xsd:int[3]", "[2]": an array's type and coordinates are texts.
+  for (const char* name : {"arrayType", "offset", "position"})
+    attribute(schema, name, "xsd:string");
+
+  // Arrays and structs hold any elements and take their attributes, the
+  // ones above, id and href among them, from any namespace.
+  for (const char* name : {"Array", "Struct"}) {
+    pugi::xml_node type = schema.append_child("xsd:complexType");
+    type.append_attribute("name") = name;
+    pugi::xml_node any = type.append_child("xsd:sequence").append_child("xsd:any");
+    any.append_attribute("namespace") = "##any";
+    any.append_attribute("minOccurs") = "0";
+    any.append_attribute("maxOccurs") = "unbounded";
+    any.append_attribute("processContents") = "lax";
+    anyAttribute(type, "##any");
+  }
+
+  // base64 is the encoding's own name for base64Binary.
+  pugi::xml_node base64 = schema.append_child("xsd:simpleType");
+  base64.append_attribute("name") = "base64";
+  base64.append_child("xsd:restriction").append_attribute("base") = "xsd:base64Binary";
+
+  // Each simple type of XML Schema under its own name, as an encoded value
+  // that may be a multi-reference one (id) or refer to one (href).
+  for (const char* simple : {"string",
+                             "boolean",
+                             "float",
+                             "double",
+                             "decimal",
+                             "duration",
+                             "dateTime",
+                             "time",
+                             "date",
+                             "gYearMonth",
+                             "gYear",
+                             "gMonthDay",
+                             "gDay",
+                             "gMonth",
+                             "hexBinary",
+                             "base64Binary",
+                             "anyURI",
+                             "QName",
+                             "NOTATION",
+                             "normalizedString",
+                             "token",
+                             "language",
+                             "Name",
+                             "NMTOKEN",
+                             "NMTOKENS",
+                             "NCName",
+                             "ID",
+                             "IDREF",
+                             "IDREFS",
+                             "ENTITY",
+                             "ENTITIES",
+                             "integer",
+                             "nonPositiveInteger",
+                             "negativeInteger",
+                             "long",
+                             "int",
+                             "short",
+                             "byte",
+                             "nonNegativeInteger",
+                             "unsignedLong",
+                             "unsignedInt",
+                             "unsignedShort",
+                             "unsignedByte",
+                             "positiveInteger"}) {
+    pugi::xml_node type = schema.append_child("xsd:complexType");
+    type.append_attribute("name") = simple;
+    pugi::xml_node extension = type.append_child("xsd:simpleContent").append_child("xsd:extension");
+    extension.append_attribute("base") = (std::string("xsd:") + simple).c_str();
+    attribute(extension, "id", "xsd:ID");
+    attribute(extension, "href", "xsd:anyURI");
+    anyAttribute(extension, "##other");
+  }
+  return saved(doc);
+}
 
 std::string BuildWsdl(const ServiceRegistration& service, std::string_view location) {
   return WsdlWriter(service).write(location);

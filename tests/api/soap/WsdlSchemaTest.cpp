@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kEncodingSchema = fs::path(PELVANE_TEST_DATA) / "soap/wsdl/soap-encoding.xsd";
-
 // xmllint's exit code: 0 valid, 3 invalid, 5 a schema that does not compile.
 test::CliRun xmllint(std::vector<std::string> args) {
   args.insert(args.begin(), {"--nonet", "--noout"});
@@ -47,6 +45,7 @@ class WsdlSchema : public ::testing::Test {
       parts.emplace_back(s.node().attribute("targetNamespace").value(),
                          dir_ / ("part" + std::to_string(parts.size()) + ".xsd"));
     }
+    write(dir_ / kEncodingSchemaFile, BuildEncodingSchema());
     std::string driver =
         "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
         "targetNamespace=\"urn:check\">\n";
@@ -57,9 +56,11 @@ class WsdlSchema : public ::testing::Test {
         if (std::string_view(a.name()).starts_with("xmlns:") && !copy.attribute(a.name()))
           copy.append_attribute(a.name()) = a.value();
       for (pugi::xml_node import : copy.children()) {
-        if (xml::localName(import.name()) != "import") continue;
+        // The encoding's schema is named beside the document, as here.
+        if (xml::localName(import.name()) != "import" || import.attribute("schemaLocation"))
+          continue;
         const std::string ns = import.attribute("namespace").value();
-        fs::path location = kEncodingSchema;
+        fs::path location;
         for (const auto& [partNs, file] : parts)
           if (partNs == ns) location = file;
         import.append_attribute("schemaLocation") = location.c_str();

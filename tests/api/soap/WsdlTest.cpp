@@ -250,10 +250,10 @@ TEST(Wsdl, RenamedPropertiesAndParametersTravelUnderTheirXmlNames) {
                "Name ParentID");
 }
 
-// A module operation's request message holds the instance header as a typed
-// part after the parameters; the binding sends that part in the header and
-// the parameters in the body, and the parameter order names it last, so that
-// a generator makes the instance ID a parameter of the operation.
+// The instance header travels in a message of its own, with one typed part,
+// that the binding's soap:header names on every input of a module service;
+// the request message and the parameter order hold the parameters alone, and
+// the body takes all of them (no "parts", which Mono reads as one part "").
 TEST(Wsdl, ModuleServicesCarryTheInstanceHeaderOnEveryInput) {
   const Name header{"urn:UIPSModuleTypes", "TIDHeader"};
   for (const ServiceRegistration* s : Registry::instance().services()) {
@@ -268,41 +268,35 @@ TEST(Wsdl, ModuleServicesCarryTheInstanceHeaderOnEveryInput) {
       std::vector<std::string> parts;
       for (pugi::xml_node part : Wsdl::children(w.message(request), kWsdlNs, "part"))
         parts.push_back(part.attribute("name").value());
+      EXPECT_EQ(parts, params);
+      EXPECT_EQ(Wsdl::named(Wsdl::children(w.portType(), kWsdlNs, "operation"), op.name)
+                    .attribute("parameterOrder")
+                    .value(),
+                join(params));
       pugi::xml_node input = Wsdl::child(w.bindingOperation(op.name), kWsdlNs, "input");
       ASSERT_TRUE(input);
       const pugi::xml_attribute bodyParts = Wsdl::child(input, kSoapNs, "body").attribute("parts");
-      const std::string order =
-          Wsdl::named(Wsdl::children(w.portType(), kWsdlNs, "operation"), op.name)
-              .attribute("parameterOrder")
-              .value();
+      EXPECT_FALSE(bodyParts) << bodyParts.value();
       const auto headers = Wsdl::children(input, kSoapNs, "header");
       ASSERT_EQ(headers.size(), s->headers.size());
-      if (headers.empty()) {
-        EXPECT_EQ(parts, params);
-        EXPECT_FALSE(bodyParts) << bodyParts.value();
-        EXPECT_EQ(order, join(params));
-        continue;
-      }
-      std::vector<std::string> withHeader = params;
-      withHeader.push_back(header.local);
-      EXPECT_EQ(parts, withHeader);
-      ASSERT_TRUE(bodyParts);
-      EXPECT_EQ(bodyParts.value(), join(params));
-      EXPECT_EQ(order, join(withHeader));
+      if (headers.empty()) continue;
 
       pugi::xml_node h = headers[0];
       EXPECT_STREQ(h.attribute("use").value(), "encoded");
       EXPECT_EQ(h.attribute("encodingStyle").value(), kEnc);
       EXPECT_EQ(h.attribute("namespace").value(), header.ns);
-      EXPECT_EQ(Wsdl::resolve(h, h.attribute("message").value()), (Name{s->ns, request}));
+      const Name message = Wsdl::resolve(h, h.attribute("message").value());
+      EXPECT_EQ(message, (Name{s->ns, header.local}));
       EXPECT_STREQ(h.attribute("part").value(), "TIDHeader");
-      pugi::xml_node part = w.part(request, "TIDHeader");
-      ASSERT_TRUE(part);
+      const auto headerParts = Wsdl::children(w.message(message.local), kWsdlNs, "part");
+      ASSERT_EQ(headerParts.size(), 1u);
+      pugi::xml_node part = headerParts[0];
+      EXPECT_STREQ(part.attribute("name").value(), "TIDHeader");
       EXPECT_FALSE(part.attribute("element"));
       const Name type = Wsdl::resolve(part, part.attribute("type").value());
       EXPECT_EQ(type, header);
       EXPECT_EQ(w.sequence(type), (std::vector<std::pair<std::string, Name>>{{"ID", xsd("int")}}));
-      // The header entry's element, declared for schema validators.
+      // The header entry's element, for schema validators and zeep.
       pugi::xml_node element = w.declaration(header, "element");
       ASSERT_TRUE(element);
       EXPECT_EQ(Wsdl::resolve(element, element.attribute("type").value()), header);
@@ -310,6 +304,43 @@ TEST(Wsdl, ModuleServicesCarryTheInstanceHeaderOnEveryInput) {
   }
   EXPECT_EQ(Registry::instance().serviceByName("IIPSQuillfern")->headers.size(), 1u);
   EXPECT_EQ(Registry::instance().serviceByName("IIPSModule")->headers.size(), 1u);
+}
+
+// Every schema imports the encoding's schema from the file beside the
+// document, which names no location and nothing of its own namespace, so
+// that no toolkit goes looking for it on the internet.
+TEST(Wsdl, EncodingSchemaComesFromBesideTheDocument) {
+  for (const ServiceRegistration* s : Registry::instance().services()) {
+    SCOPED_TRACE(s->service->name);
+    const Wsdl w(*s);
+    for (pugi::xml_node schema : w.schemas()) {
+      std::size_t encodingImports = 0;
+      for (pugi::xml_node import : Wsdl::children(schema, kXsd, "import")) {
+        if (import.attribute("namespace").value() != kEnc) continue;
+        ++encodingImports;
+        EXPECT_STREQ(import.attribute("schemaLocation").value(), kEncodingSchemaFile);
+      }
+      EXPECT_EQ(encodingImports, 1u);
+    }
+  }
+  pugi::xml_document doc;
+  const std::string text = BuildEncodingSchema();
+  ASSERT_TRUE(doc.load_string(text.c_str()));
+  const pugi::xml_node schema = doc.document_element();
+  EXPECT_EQ(Wsdl::nameOf(schema), (Name{std::string(kXsd), "schema"}));
+  EXPECT_EQ(schema.attribute("targetNamespace").value(), kEnc);
+  for (const char* type : {"Array", "Struct", "base64", "string", "int", "unsignedShort"})
+    EXPECT_TRUE(schema.find_child_by_attribute("name", type)) << type;
+  EXPECT_TRUE(schema.find_child_by_attribute("xsd:attribute", "name", "arrayType"));
+  // Only the schema's own namespace and XML Schema's are named.
+  for (const pugi::xpath_node& n : schema.select_nodes("//@*")) {
+    const std::string_view value = n.attribute().value();
+    if (value.find(':') == std::string_view::npos) continue;
+    const std::string_view prefix = value.substr(0, value.find(':'));
+    EXPECT_TRUE(prefix == "xsd" || value == kEnc || value == kXsd)
+        << n.attribute().name() << '=' << value;
+  }
+  EXPECT_FALSE(schema.select_node("//*[local-name()='import' or local-name()='include']"));
 }
 
 TEST(Wsdl, BindingNamesTheServiceNamespaceAndSoapActions) {
