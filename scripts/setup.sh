@@ -25,10 +25,14 @@ packages=(
   # The Debian package: its dependencies, man pages and icons, and its checks.
   dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream
   # Used only by the interoperability tests (other SOAP toolkits read the
-  # WSDL, PHP's and SOAP::Lite's clients and servers talk to ours) and by the
-  # benchmarks (gSOAP's decoder is the peer of ours).
+  # WSDL, PHP's and SOAP::Lite's clients and servers talk to ours, and so do
+  # clients of Mono, zeep, node soap and KDSoap) and by the benchmarks
+  # (gSOAP's decoder is the peer of ours).
   gsoap libgsoap-dev python3-suds libxml2-utils php-cli php-soap libsoap-lite-perl
+  mono-devel python3-zeep libkdsoap-dev
 )
+# node and npm for node soap, from Debian unless the machine has its own.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
@@ -54,4 +58,14 @@ build_dir=build
 # Configured every time (a few seconds): a build directory made before a
 # preset changed takes the preset's current options.
 cmake --preset "$preset" >/dev/null
+# node soap, an interoperability peer, from npm into the build tree at the
+# version tests/interop/node pins (only when that one is not there yet).
+node_dir=$build_dir/interop-node
+if ! cmp -s tests/interop/node/package-lock.json "$node_dir/package-lock.json" ||
+  [[ ! -d $node_dir/node_modules/soap ]]; then
+  echo "Installing node soap into $node_dir"
+  mkdir -p "$node_dir"
+  cp tests/interop/node/package.json tests/interop/node/package-lock.json "$node_dir/"
+  npm ci --prefix "$node_dir" --no-audit --no-fund --loglevel=error
+fi
 cmake --build --preset "$preset" ${1:+--target "$@"}

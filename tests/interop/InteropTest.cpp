@@ -1,13 +1,15 @@
 // Other SOAP stacks, built from the WSDL documents, against this system both
-// ways: PHP's SoapClient and SOAP::Lite's client call the stand-in, and what
-// they read is what pelvane-cli reads there; PHP's SoapServer and a
-// SOAP::Lite daemon answer pelvane-cli from fixture.json.
+// ways: clients of PHP's SoapClient, SOAP::Lite, Mono (wsdl and mcs), zeep,
+// node soap and KDSoap (kdwsdl2cpp) call the stand-in, and what they read is
+// what pelvane-cli reads there; PHP's SoapServer and a SOAP::Lite daemon
+// answer pelvane-cli from fixture.json.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -29,11 +31,17 @@ const fs::path kScripts = PELVANE_TEST_DATA;
 struct Stack {
   const char* name;
   std::string interpreter;         // empty when CMake found none
-  const char* packages;            // the Debian packages that bring the stack
+  const char* packages;            // what brings the stack, for the failure's text
   std::vector<std::string> probe;  // exits 0 when the stack is there
-  const char* client;
+  // The client's command line after the interpreter, before its arguments.
+  std::vector<std::string> client;
+  // What the client prints: the keys of the calls it makes, each read as
+  // pelvane-cli reads it; "settings" also writes them first.
+  std::vector<std::string> reads;
+  // Whether the client writes the module's settings (pelvane-cli reads them).
+  bool writesSettings;
   // The server's command line after the interpreter, serving the documents
-  // in `wsdlDir`.
+  // in `wsdlDir`; null for a stack tried as a client only.
   std::vector<std::string> (*server)(const fs::path& wsdlDir);
 };
 
@@ -45,24 +53,83 @@ std::string found(std::string program) {
   return program.ends_with("-NOTFOUND") ? std::string() : program;
 }
 
+std::string script(const char* name) {
+  return (kScripts / name).string();
+}
+
+const std::vector<std::string> kEveryRead = {"version", "list",     "object",
+                                             "objects", "variable", "settings"};
+// Values of the variant type (xsd:anyType) are left to the stacks above.
+const std::vector<std::string> kRecordReads = {"version", "list", "object", "objects", "settings"};
+
 const Stack kStacks[] = {
     {"Php",
      found(PELVANE_PHP),
-     "php-cli php-soap",
+     "Debian's php-cli php-soap",
      {"-r", "exit(extension_loaded('soap') ? 0 : 1);"},
-     "php_client.php",
+     {script("php_client.php")},
+     kEveryRead,
+     true,
      [](const fs::path& dir) -> std::vector<std::string> {
-       return {"-S", "127.0.0.1:0", "-t", dir.string(), (kScripts / "php_server.php").string()};
+       return {"-S", "127.0.0.1:0", "-t", dir.string(), script("php_server.php")};
      }},
     {"SoapLite",
      found(PELVANE_PERL),
-     "libsoap-lite-perl",
+     "Debian's libsoap-lite-perl",
      {"-MSOAP::Lite", "-MSOAP::Transport::HTTP", "-e", "1"},
-     "soaplite_client.pl",
+     {script("soaplite_client.pl")},
+     kEveryRead,
+     true,
      [](const fs::path& dir) -> std::vector<std::string> {
-       return {(kScripts / "soaplite_server.pl").string(), dir.string()};
+       return {script("soaplite_server.pl"), dir.string()};
      }},
+    {"Mono",
+     found(PELVANE_BASH),
+     "Debian's mono-devel",
+     {"-c", "command -v wsdl && command -v mcs && command -v mono"},
+     {script("mono_client.sh")},
+     kRecordReads,
+     true,
+     nullptr},
+    {"Zeep",
+     found(PELVANE_SYSTEM_PYTHON),
+     "Debian's python3-zeep",
+     {"-c", "import zeep"},
+     {script("zeep_client.py")},
+     kRecordReads,
+     true,
+     nullptr},
+    {"NodeSoap",
+     found(PELVANE_NODE),
+     "node soap from npm (into the build tree)",
+     {"-e", "require(process.argv[1] + '/soap')", PELVANE_NODE_MODULES},
+     {script("node/node_client.js"), PELVANE_NODE_MODULES},
+     kRecordReads,
+     true,
+     nullptr},
+    // KDSoap's reader keeps only the first child of the answer's Body, where
+    // a record is a further child, and its writer declares no namespace but
+    // the operation's, so a record's xsi:type in the types' namespace comes
+    // out unresolvable: it reads simple values and their lists, and the fault.
+    {"KDSoap",
+     found(PELVANE_BASH),
+     "Debian's libkdsoap-dev",
+     {"-c",
+      "command -v kdwsdl2cpp && pkg-config --exists Qt5Core Qt5Network Qt5Xml && "
+      "test -e /usr/include/KDSoapClient/KDSoapClientInterface.h"},
+     {script("kdsoap_client.sh"), PELVANE_CLI, PELVANE_CXX},
+     {"version", "list"},
+     false,
+     nullptr},
 };
+
+// The stacks tried as servers too.
+std::vector<Stack> servers() {
+  std::vector<Stack> out;
+  for (const Stack& s : kStacks)
+    if (s.server) out.push_back(s);
+  return out;
+}
 
 Json fixture() {
   std::ifstream in(kScripts / "fixture.json");
@@ -86,7 +153,7 @@ class Interop : public ::testing::TestWithParam<Stack> {
     ASSERT_FALSE(s.interpreter.empty())
         << s.name << ": interpreter not found; scripts/setup.sh installs " << s.packages;
     const CliRun probe = runProgram(s.interpreter, s.probe);
-    ASSERT_EQ(probe.exitCode, 0) << s.name << " is not usable; scripts/setup.sh installs "
+    ASSERT_EQ(probe.exitCode, 0) << s.name << " is not installed; scripts/setup.sh installs "
                                  << s.packages << "\n"
                                  << probe.out << probe.err;
   }
@@ -111,17 +178,12 @@ std::string ids(uint16_t a, uint16_t b) {
   return "IDs=[" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(a) + "]";
 }
 
-// Settings to write, none of them the zero value.
+// Settings to write, none of them the zero value: a user name beyond ASCII,
+// a password with the characters XML escapes.
 Json newSettings() {
-  return {{"Sender", "Grüße <&> \"Büro\""},
-          {"SMTPHost", "smtp.test"},
-          {"SMTPPort", 587},
-          {"User", "ops"},
-          {"Pass", "p'w"},
-          {"POP3Auth", true},
-          {"POP3Host", "pop.test"},
-          {"PSScript", "12"},
-          {"PSTime", -900}};
+  return {{"Sender", "Grüße <&> \"Büro\""}, {"SMTPHost", "smtp.test"}, {"SMTPPort", 587},
+          {"User", "Jürgen Weiß"},          {"Pass", "p&w<d'1>"},      {"POP3Auth", true},
+          {"POP3Host", "pop.test"},         {"PSScript", "12"},        {"PSTime", -900}};
 }
 
 std::string trimmed(std::string text) {
@@ -133,8 +195,10 @@ std::string trimmed(std::string text) {
 
 // The client lists, reads one record, the same record twice among others and
 // a variable with nested values, writes and reads back a module instance's
-// settings through the instance header, and gets a fault.
+// settings through the instance header, and gets a fault: each of these its
+// stack can do.
 TEST_P(Interop, ClientReadsWhatPelvaneCliReadsFromTheStandIn) {
+  const Stack& stack = GetParam();
   SimProcess sim;
   const int port = sim.port();
   constexpr const char* kInstance = "23456";  // the stand-in's Quillfern instance
@@ -146,39 +210,46 @@ TEST_P(Interop, ClientReadsWhatPelvaneCliReadsFromTheStandIn) {
   constexpr uint16_t kMissing = 9999;
   ASSERT_EQ(std::count(list.begin(), list.end(), kMissing), 0);
   const Json settings = newSettings();
+  const std::vector<std::string> settingsCall = {"IIPSQuillfern.GetSettings", "--instance",
+                                                 kInstance};
+  ASSERT_NE(read(port, settingsCall), settings);
 
+  std::vector<std::string> args = stack.client;
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
-  const CliRun client = runProgram(
-      GetParam().interpreter,
-      {(kScripts / GetParam().client).string(), base, kInstance, std::to_string(a),
-       std::to_string(b), std::to_string(variable), std::to_string(kMissing), settings.dump()});
+  args.insert(args.end(), {base, kInstance, std::to_string(a), std::to_string(b),
+                           std::to_string(variable), std::to_string(kMissing), settings.dump()});
+  const CliRun client = runProgram(stack.interpreter, args);
   ASSERT_EQ(client.exitCode, 0) << client.out << client.err;
   const Json got = parsed(client);
 
-  struct Case {
-    const char* key;
-    std::vector<std::string> call;
-  };
-  for (const Case& c :
-       {Case{"version", {"IIPSSimpleKernel.GetKernelVersion"}},
-        Case{"list", {"IIPSObjectManager.GetObjectList"}},
-        Case{"object", {"IIPSObjectManager.GetObject", "ID=" + std::to_string(a)}},
-        Case{"objects", {"IIPSObjectManager.GetObjects", ids(a, b)}},
-        Case{"variable",
-             {"IIPSVariableManager.GetVariable", "VariableID=" + std::to_string(variable)}},
-        Case{"settings", {"IIPSQuillfern.GetSettings", "--instance", kInstance}}}) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(got[c.key], read(port, c.call));
+  const std::map<std::string, std::vector<std::string>> calls = {
+      {"version", {"IIPSSimpleKernel.GetKernelVersion"}},
+      {"list", {"IIPSObjectManager.GetObjectList"}},
+      {"object", {"IIPSObjectManager.GetObject", "ID=" + std::to_string(a)}},
+      {"objects", {"IIPSObjectManager.GetObjects", ids(a, b)}},
+      {"variable", {"IIPSVariableManager.GetVariable", "VariableID=" + std::to_string(variable)}},
+      {"settings", settingsCall}};
+  for (const std::string& key : stack.reads) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(got.contains(key)) << got;
+    EXPECT_EQ(got[key], read(port, calls.at(key)));
   }
-  EXPECT_EQ(got["settings"], settings);
-  EXPECT_EQ(got["objects"][2], got["object"]);
-  EXPECT_FALSE(got["variable"]["VariableValue"]["ValueIndex"].is_null());
+  if (stack.writesSettings) EXPECT_EQ(read(port, settingsCall), settings);
+  if (got.contains("settings")) EXPECT_EQ(got["settings"], settings);
+  if (got.contains("objects")) {
+    ASSERT_EQ(got["objects"].size(), 3u);
+    EXPECT_EQ(got["objects"][2], got["object"]);
+  }
+  if (got.contains("variable"))
+    EXPECT_FALSE(got["variable"]["VariableValue"]["ValueIndex"].is_null());
 
   const CliRun fault =
       call(port, {"IIPSObjectManager.GetObject", "ID=" + std::to_string(kMissing)});
   ASSERT_EQ(fault.exitCode, 1);
   EXPECT_EQ(got["fault"]["string"], trimmed(fault.err));
-  EXPECT_TRUE(got["fault"]["code"].get<std::string>().ends_with(":Server")) << got["fault"];
+  // Some stacks give the code's local name only.
+  const std::string code = got["fault"]["code"];
+  EXPECT_EQ(code.substr(code.rfind(':') + 1), "Server") << got["fault"];
 }
 
 class InteropServer : public Interop {
@@ -262,5 +333,5 @@ TEST_P(InteropServer, FaultEndsTheCallWithItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Stacks, Interop, ::testing::ValuesIn(kStacks),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Stacks, InteropServer, ::testing::ValuesIn(kStacks),
+INSTANTIATE_TEST_SUITE_P(Stacks, InteropServer, ::testing::ValuesIn(servers()),
                          [](const auto& info) { return std::string(info.param.name); });

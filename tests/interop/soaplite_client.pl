@@ -38,12 +38,6 @@ sub client {
     my $schema = SOAP::Schema->new(schema_url => "$base/wsdl/$service");
     $types->add($schema->access);
     $schema->parse;
-    # SOAP::Lite reads neither soap:header nor the parts of soap:body, and
-    # would send the instance header's part as a body parameter: its stubs
-    # are made without that part, and the header goes as a SOAP::Header.
-    for my $operation (map { values %$_ } values %{ $schema->services }) {
-        $operation->{parameters} = [grep { $_->name ne 'TIDHeader' } @{ $operation->{parameters} }];
-    }
     my ($package) = keys %{ $schema->load->services };
     my $client = $package->new;
     $client->want_som(1);
@@ -75,6 +69,8 @@ sub result {
     return $types->plain($type, $som->result);
 }
 
+# SOAP::Lite reads no soap:header: the instance header goes as a SOAP::Header
+# among a call's arguments.
 my $header = SOAP::Header->name('m:TIDHeader')
     ->attr({ 'xmlns:m' => 'urn:UIPSModuleTypes' })
     ->value(\SOAP::Data->name(ID => $instance)->type('int'));
