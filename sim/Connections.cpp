@@ -44,6 +44,20 @@ void forEachSocket(const std::function<void(int, const sockaddr_storage&)>& f) {
 
 }  // namespace
 
+std::pair<std::string, int> localEndpoint(int socket) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {"", 0};
+  return endpoint(address);
+}
+
+std::pair<std::string, int> peerEndpoint(int socket) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {"", 0};
+  return endpoint(address);
+}
+
 void shutdownConnections(int localPort, const std::optional<std::pair<std::string, int>>& peer) {
   forEachSocket([&](int fd, const sockaddr_storage& local) {
     sockaddr_storage remote{};

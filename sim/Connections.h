@@ -9,6 +9,10 @@
 
 namespace pelvane::sim {
 
+// Address text and port of a socket's own end and of its peer.
+std::pair<std::string, int> localEndpoint(int socket);
+std::pair<std::string, int> peerEndpoint(int socket);
+
 // Shuts down every connected socket whose local port is `localPort` and,
 // when `peer` is given, whose remote address and port are that. A shut down
 // socket makes the library's next read or write fail, and the library then

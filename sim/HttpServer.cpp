@@ -11,6 +11,7 @@
 
 #include "sim/Connections.h"
 #include "sim/DemandThreadPool.h"
+#include "sim/GatedServer.h"
 #include "sim/WsdlRoute.h"
 
 namespace pelvane::sim {
@@ -59,12 +60,27 @@ bool refuse(httplib::Response& response, int status, const std::string& text) {
   return false;
 }
 
-// The service name comes from the URL, decoded: keep line breaks and blanks
-// out of the log, so that each call stays one line of two fields.
-std::string printable(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) c = '?';
-  return text;
+// The service name (from the URL, decoded) and the operation (an element
+// name) are the client's choice: bytes outside printable ASCII are written as
+// \xNN and long names cut, so that each call stays one short line of three
+// fields.
+constexpr std::size_t kLoggedNameBytes = 128;
+
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text.substr(0, kLoggedNameBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > ' ' && byte < 0x7F && c != '\\') {
+      out += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    }
+  }
+  if (text.size() > kLoggedNameBytes)
+    out += "(" + std::to_string(text.size() - kLoggedNameBytes) + " more bytes)";
+  return out;
 }
 
 // Why OpenSSL refused what it was given: the first error queued is the
@@ -83,8 +99,19 @@ int noPassphrase(char*, int, int, void*) {
   return 0;
 }
 
-std::unique_ptr<httplib::Server> makeServer(const std::optional<TlsFiles>& tls) {
-  if (!tls) return std::make_unique<httplib::Server>();
+httplib::TaskQueue* makeWorkers() {
+  return new DemandThreadPool(kMinWorkers, kMaxWorkers, kIdleWorkerEnd);
+}
+
+// Over https the library reads the headers itself, on a worker, bounded by
+// its read time-out only.
+std::unique_ptr<httplib::Server> makeServer(const std::optional<TlsFiles>& tls,
+                                            std::chrono::milliseconds headerDeadline) {
+  if (!tls)
+    return std::make_unique<GatedServer>(
+        HeaderGate::Limits{kMaxHeaderBytes, headerDeadline,
+                           std::chrono::seconds(kKeepAliveSeconds)},
+        makeWorkers);
   std::string failure;
   ERR_clear_error();
   auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
@@ -106,16 +133,14 @@ std::unique_ptr<httplib::Server> makeServer(const std::optional<TlsFiles>& tls) 
 
 HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
                        std::chrono::milliseconds bodyDeadline, const std::optional<TlsFiles>& tls,
-                       std::optional<HttpAuth> auth)
+                       std::optional<HttpAuth> auth, std::chrono::milliseconds headerDeadline)
     : dispatcher_(dispatcher),
       faults_(faults),
       log_(log),
       bodyDeadline_(bodyDeadline),
       auth_(std::move(auth)),
-      server_(makeServer(tls)) {
-  server_->new_task_queue = [] {
-    return new DemandThreadPool(kMinWorkers, kMaxWorkers, kIdleWorkerEnd);
-  };
+      server_(makeServer(tls, headerDeadline)) {
+  if (tls) server_->new_task_queue = makeWorkers;
   server_->set_keep_alive_max_count(kKeepAliveRequests);
   server_->set_keep_alive_timeout(kKeepAliveSeconds);
   server_->set_read_timeout(kReadWriteTimeoutSeconds);
@@ -234,7 +259,7 @@ void HttpServer::serve(const httplib::Request& request, std::string_view body,
     const std::string instance =
         outcome.instanceHeader ? std::to_string(*outcome.instanceHeader) : "none";
     std::lock_guard lock(logMutex_);
-    std::printf("%s.%s %s\n", printable(service).c_str(), outcome.operation.c_str(),
+    std::printf("%s.%s %s\n", printable(service).c_str(), printable(outcome.operation).c_str(),
                 instance.c_str());
     std::fflush(stdout);
   }

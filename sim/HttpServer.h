@@ -1,7 +1,9 @@
 // The SOAP endpoints: POST /soap/<Service> with keep-alive, each call handed
 // to the dispatcher, logged when asked, and bent by the fault injection. A
-// request's body must arrive within a deadline, and each connection has a
-// thread of its own, so that slow clients cannot keep others out. It speaks
+// request's headers and body must each arrive within a deadline, a
+// connection waiting for headers holds no thread (over plain http), and each
+// request being served has a thread of its own, so that slow clients cannot
+// keep others out. It speaks
 // https when given a certificate, and demands credentials when given an
 // HttpAuth.
 #pragma once
@@ -26,6 +28,12 @@ namespace pelvane::sim {
 // that a client sending a byte now and then does not hold its thread for ever.
 inline constexpr std::chrono::milliseconds kBodyDeadline = std::chrono::seconds(60);
 
+// A request line and headers beyond this size are answered 431, and when
+// not complete by the deadline 408; either way the connection ends. Honest
+// clients send a few hundred bytes at once.
+inline constexpr std::size_t kMaxHeaderBytes = std::size_t(64) << 10;
+inline constexpr std::chrono::milliseconds kHeaderDeadline = std::chrono::seconds(10);
+
 // PEM files: the certificate (with its chain) and its private key.
 struct TlsFiles {
   std::string certificate;
@@ -39,7 +47,8 @@ class HttpServer {
   HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
              std::chrono::milliseconds bodyDeadline = kBodyDeadline,
              const std::optional<TlsFiles>& tls = std::nullopt,
-             std::optional<HttpAuth> auth = std::nullopt);
+             std::optional<HttpAuth> auth = std::nullopt,
+             std::chrono::milliseconds headerDeadline = kHeaderDeadline);
 
   // The bound port (a free one for 0), or -1 when binding failed.
   int bind(const std::string& host, int port);

@@ -9,7 +9,7 @@
 
 namespace pelvane::sim {
 
-RequestReader::RequestReader(std::string_view text) : values_(ids_, text.size()) {
+RequestReader::RequestReader(std::string_view text) : values_(names_, ids_, text.size()) {
   constexpr std::string_view kMalformed = "The request is not well-formed XML: ";
   try {
     // The parser would turn these into replacement characters.
@@ -23,8 +23,9 @@ RequestReader::RequestReader(std::string_view text) : values_(ids_, text.size())
     throw SoapFault::client(std::string(kMalformed) + parsed.description() + " at offset " +
                             std::to_string(parsed.offset));
 
+  names_ = WireNames(document_);
   const pugi::xml_node envelope = document_.document_element();
-  const QName root = elementName(envelope);
+  const QName root = names_.elementName(envelope);
   if (root.local != "Envelope" || root.ns != kEnvelopeNs)
     throw SoapFault::client("The request's document element is " + root.ns + ":" + root.local +
                             ", expected " + std::string(kEnvelopeNs) + ":Envelope");
@@ -40,7 +41,7 @@ RequestReader::RequestReader(std::string_view text) : values_(ids_, text.size())
   }
   if (!body) throw SoapFault::client("The envelope holds no Body");
   operationElement_ = callElement(body);
-  operation_ = elementName(operationElement_);
+  operation_ = names_.elementName(operationElement_);
 
   // One table for the whole envelope: a value may refer into the Header, the
   // Body's top level or the inside of another value.
@@ -53,12 +54,12 @@ RequestReader::RequestReader(std::string_view text) : values_(ids_, text.size())
   if (header) readHeader(header);
 }
 
-pugi::xml_node RequestReader::callElement(pugi::xml_node body) {
+pugi::xml_node RequestReader::callElement(pugi::xml_node body) const {
   // Elements marked as no serialisation root are independent values that
   // may stand before the call element as well as after it.
   // The attribute is a boolean: "false" says the same as "0".
   for (pugi::xml_node child : body.children()) {
-    const std::string_view root = attribute(child, kEncodingNs, "root").value();
+    const std::string_view root = names_.attribute(child, kEncodingNs, "root").value();
     if (child.type() == pugi::node_element && root != "0" && root != "false") return child;
   }
   throw SoapFault::client("The Body holds no operation element");
@@ -68,14 +69,14 @@ void RequestReader::readHeader(pugi::xml_node header) {
   const auto idHeader = Registry::instance().headerXml(typeOf<TIDHeader>());
   for (pugi::xml_node entry : header.children()) {
     if (entry.type() != pugi::node_element) continue;
-    const QName name = elementName(entry);
+    const QName name = names_.elementName(entry);
     if (idHeader && name.local == idHeader->name && name.ns == idHeader->ns) {
       Slot slot(typeOf<TIDHeader>());
       values_.read(entry, slot.type(), slot.get(), Place{nullptr, "header", name.local});
       if (const TIDHeader* h = slot.record<TIDHeader>()) instanceHeader_ = h->ID;
       continue;
     }
-    const pugi::xml_attribute must = attribute(entry, kEnvelopeNs, "mustUnderstand");
+    const pugi::xml_attribute must = names_.attribute(entry, kEnvelopeNs, "mustUnderstand");
     if (must && (std::string_view(must.value()) == "1" || std::string_view(must.value()) == "true"))
       throw SoapFault("SOAP-ENV:MustUnderstand",
                       "Header " + name.local + " must be understood and is not known here");

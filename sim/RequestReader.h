@@ -33,10 +33,11 @@ class RequestReader {
 
  private:
   // The first child of the Body not marked SOAP-ENC:root="0".
-  static pugi::xml_node callElement(pugi::xml_node body);
+  pugi::xml_node callElement(pugi::xml_node body) const;
   void readHeader(pugi::xml_node header);
 
   pugi::xml_document document_;
+  WireNames names_;
   pugi::xml_node operationElement_;
   QName operation_;
   std::optional<int32_t> instanceHeader_;

@@ -51,8 +51,8 @@ std::size_t ValueReader::budgetFor(std::size_t documentBytes) {
   return BuildBudget::limitFor(documentBytes, kBudgetCeiling);
 }
 
-ValueReader::ValueReader(const IdMap& ids, std::size_t documentBytes)
-    : ids_(ids), budget_(documentBytes, kBudgetCeiling) {}
+ValueReader::ValueReader(const WireNames& names, const IdMap& ids, std::size_t documentBytes)
+    : names_(names), ids_(ids), budget_(documentBytes, kBudgetCeiling) {}
 
 void ValueReader::spend(std::size_t bytes, const Place& place) {
   if (!budget_.take(bytes))
@@ -100,9 +100,9 @@ bool ValueReader::accepts(const TypeInfo& type, const QName& actual) {
 }
 
 void ValueReader::checkType(pugi::xml_node node, const TypeInfo& type, const Place& place) const {
-  const pugi::xml_attribute attr = attribute(node, kXsiNs, "type");
+  const pugi::xml_attribute attr = names_.attribute(node, kXsiNs, "type");
   if (!attr) return;
-  const QName actual = resolveValue(node, attr.value());
+  const QName actual = names_.resolveValue(node, attr.value());
   if (accepts(type, actual)) return;
   std::string expected = typeText(xmlTypeOf(type));
   if (type.kind == Kind::List)
@@ -138,7 +138,7 @@ void ValueReader::readValue(pugi::xml_node node, const TypeInfo& type, void* slo
       return readVariant(node, slot, place);
     case Kind::DateTime: {
       checkType(node, type, place);
-      if (isNil(node)) return type.setObject(slot, nullptr);
+      if (names_.isNil(node)) return type.setObject(slot, nullptr);
       const std::string_view trimmed = trim(simpleText(node, place));
       spend(trimmed.size(), place);
       const std::string text(trimmed);
@@ -200,13 +200,13 @@ void ValueReader::readSimple(pugi::xml_node node, const TypeInfo& type, void* sl
 
 void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* slot,
                              const Place& place) {
-  if (isNil(node)) return type.setObject(slot, nullptr);
+  if (names_.isNil(node)) return type.setObject(slot, nullptr);
   checkType(node, type, place);
 
   // The class the element names when it derives from the expected one.
   const TypeInfo* cls = &type;
-  if (const pugi::xml_attribute attr = attribute(node, kXsiNs, "type")) {
-    const QName actual = resolveValue(node, attr.value());
+  if (const pugi::xml_attribute attr = names_.attribute(node, kXsiNs, "type")) {
+    const QName actual = names_.resolveValue(node, attr.value());
     if (const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local)) cls = t;
   }
   // The record's slots are paid for as it is made, its properties' text as
@@ -252,7 +252,7 @@ void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot
   for (pugi::xml_node child : node.children())
     if (child.type() == pugi::node_element) items.push_back(child);
 
-  if (const pugi::xml_attribute attr = attribute(node, kEncodingNs, "arrayType")) {
+  if (const pugi::xml_attribute attr = names_.attribute(node, kEncodingNs, "arrayType")) {
     const std::string_view value = attr.value();
     const auto open = value.find('[');
     const auto count = open == std::string_view::npos
@@ -261,7 +261,7 @@ void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot
                                           std::numeric_limits<int32_t>::max());
     if (!value.ends_with(']') || !count)
       throw SoapFault::client(place.describe() + " has the malformed arrayType " + inQuotes(value));
-    const QName actual = resolveValue(node, value.substr(0, open));
+    const QName actual = names_.resolveValue(node, value.substr(0, open));
     // An array of anything leaves the items' own xsi:type to say what they are.
     const bool ofAnything =
         actual.ns == kXsdNs && (actual.local == "anyType" || actual.local == "ur-type");
@@ -281,7 +281,7 @@ void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot
 
 void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& place) {
   Variant& out = *static_cast<Variant*>(slot);
-  if (isNil(node)) {
+  if (names_.isNil(node)) {
     out = Variant();
     return;
   }
@@ -297,8 +297,8 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
     return;
   }
 
-  const pugi::xml_attribute attr = attribute(node, kXsiNs, "type");
-  const QName xmlType = attr ? resolveValue(node, attr.value()) : QName{};
+  const pugi::xml_attribute attr = names_.attribute(node, kXsiNs, "type");
+  const QName xmlType = attr ? names_.resolveValue(node, attr.value()) : QName{};
   const VariantXmlType* kind =
       xmlType.ns == kXsdNs || xmlType.ns == kEncodingNs ? variantXmlType(xmlType.local) : nullptr;
   const std::string_view text = node.text().get();

@@ -40,9 +40,10 @@ class ValueReader {
  public:
   using IdMap = std::unordered_map<std::string_view, pugi::xml_node>;
 
-  // `ids`: the elements of the document that carry an "id", by that id;
-  // `documentBytes`: the size of the request text, which sets the budget.
-  ValueReader(const IdMap& ids, std::size_t documentBytes);
+  // `names`: those of the document; `ids`: the elements of the document that
+  // carry an "id", by that id; `documentBytes`: the size of the request text,
+  // which sets the budget.
+  ValueReader(const WireNames& names, const IdMap& ids, std::size_t documentBytes);
 
   void read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
 
@@ -63,6 +64,7 @@ class ValueReader {
   void readList(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
   void readVariant(pugi::xml_node node, void* slot, const Place& place);
 
+  const WireNames& names_;
   const IdMap& ids_;
   // The elements being read, outermost first: a reference back to one of
   // them is caught instead of recursing for ever, and their number is the

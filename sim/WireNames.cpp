@@ -10,44 +10,38 @@ std::string_view localName(std::string_view qualified) {
   return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
-std::string namespaceOf(pugi::xml_node node, std::string_view prefix) {
-  const std::string attr = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
-  for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
-    if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
-  return {};
-}
-
-namespace {
-
-QName resolve(pugi::xml_node node, std::string_view qualified, bool useDefault) {
+QName WireNames::resolve(pugi::xml_node node, std::string_view qualified, bool useDefault) const {
   const auto colon = qualified.find(':');
   if (colon == std::string_view::npos)
-    return {useDefault ? namespaceOf(node, "") : std::string(), std::string(qualified)};
-  return {namespaceOf(node, qualified.substr(0, colon)), std::string(qualified.substr(colon + 1))};
+    return {useDefault ? std::string(scopes_.resolve(node, "")) : std::string(),
+            std::string(qualified)};
+  return {std::string(scopes_.resolve(node, qualified.substr(0, colon))),
+          std::string(qualified.substr(colon + 1))};
 }
 
-}  // namespace
-
-QName elementName(pugi::xml_node node) {
+QName WireNames::elementName(pugi::xml_node node) const {
   return resolve(node, node.name(), true);
 }
 
-QName resolveValue(pugi::xml_node node, std::string_view value) {
+QName WireNames::resolveValue(pugi::xml_node node, std::string_view value) const {
   return resolve(node, value, false);
 }
 
-pugi::xml_attribute attribute(pugi::xml_node node, std::string_view ns, std::string_view local) {
+pugi::xml_attribute WireNames::attribute(pugi::xml_node node, std::string_view ns,
+                                         std::string_view local) const {
   for (pugi::xml_attribute a : node.attributes()) {
     const std::string_view name = a.name();
     if (localName(name) != local || name.starts_with("xmlns")) continue;
     // Unprefixed attributes have no namespace.
-    if (name.find(':') == std::string_view::npos ? ns.empty() : resolve(node, name, false).ns == ns)
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos ? ns.empty()
+                                        : scopes_.resolve(node, name.substr(0, colon)) == ns)
       return a;
   }
   return {};
 }
 
-bool isNil(pugi::xml_node node) {
+bool WireNames::isNil(pugi::xml_node node) const {
   for (const char* name : {"nil", "null"})
     if (pugi::xml_attribute a = attribute(node, kXsiNs, name))
       return EqualsIgnoreCase(a.value(), "true") || std::string_view(a.value()) == "1";

@@ -1,7 +1,8 @@
 // The stand-in's own reading of names on the wire: prefixed names of a parsed
 // request resolved to owned (namespace, local name) pairs, and the XML type each
-// value travels under. pugixml keeps prefixes as written, so namespaces are
-// found by walking the xmlns declarations of an element and its ancestors.
+// value travels under. pugixml keeps prefixes as written; the declarations of
+// a request are indexed once, so that resolving a name costs the same however
+// many declarations and prefixed attributes the request holds.
 #pragma once
 
 #include <pugixml.hpp>
@@ -26,18 +27,29 @@ struct QName {
 };
 
 std::string_view localName(std::string_view qualified);
-// The namespace bound to `prefix` ("" for the default namespace) at `node`;
-// empty when unbound.
-std::string namespaceOf(pugi::xml_node node, std::string_view prefix);
-// The element's own name, resolved.
-QName elementName(pugi::xml_node node);
-// A prefixed value such as "xsd:int", resolved at `node`.
-QName resolveValue(pugi::xml_node node, std::string_view value);
-// The attribute of the element whose name resolves to (ns, local); null when
-// it has none.
-pugi::xml_attribute attribute(pugi::xml_node node, std::string_view ns, std::string_view local);
-// True when xsi:nil (or the older xsi:null) says "true" or "1".
-bool isNil(pugi::xml_node node);
+
+// The names of one parsed request.
+class WireNames {
+ public:
+  WireNames() = default;
+  explicit WireNames(const pugi::xml_document& document) : scopes_(document) {}
+
+  // The element's own name, resolved.
+  QName elementName(pugi::xml_node node) const;
+  // A prefixed value such as "xsd:int", resolved at `node`.
+  QName resolveValue(pugi::xml_node node, std::string_view value) const;
+  // The attribute of the element whose name resolves to (ns, local); null
+  // when it has none.
+  pugi::xml_attribute attribute(pugi::xml_node node, std::string_view ns,
+                                std::string_view local) const;
+  // True when xsi:nil (or the older xsi:null) says "true" or "1".
+  bool isNil(pugi::xml_node node) const;
+
+ private:
+  QName resolve(pugi::xml_node node, std::string_view qualified, bool useDefault) const;
+
+  xml::NamespaceScopes scopes_;
+};
 
 // The XML type under which a value of `type` travels: xsd names for the
 // simple kinds, the registration for enumerations and records, SOAP-ENC:Array

@@ -32,6 +32,7 @@ struct Options {
   double sessionExpiry = pelvane::kSessionIdleSeconds;
   std::size_t maxSessions = kDefaultMaxSessions;
   double bodyDeadline = std::chrono::duration<double>(kBodyDeadline).count();
+  double headerDeadline = std::chrono::duration<double>(kHeaderDeadline).count();
   std::string tlsCert;
   std::string tlsKey;
   std::string user;
@@ -95,6 +96,10 @@ void addOptions(CLI::App& app, Options& o) {
   // For tests: a deadline that passes without waiting a minute.
   app.add_option("--body-deadline", o.bodyDeadline,
                  "seconds within which a request's body must have arrived")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->group("");
+  app.add_option("--header-deadline", o.headerDeadline,
+                 "seconds within which a request's line and headers must have arrived")
       ->check(CLI::Range(0.001, 86400.0))
       ->group("");
   // For tests: nonces that go stale without waiting minutes.
@@ -182,7 +187,8 @@ int main(int argc, char** argv) {
                    options.tlsCert.empty()
                        ? std::nullopt
                        : std::optional(TlsFiles{options.tlsCert, options.tlsKey}),
-                   std::move(auth));
+                   std::move(auth),
+                   std::chrono::milliseconds(static_cast<int64_t>(options.headerDeadline * 1000)));
   } catch (const std::exception& e) {
     std::cerr << "pelvane-sim: " << e.what() << std::endl;
     return 1;

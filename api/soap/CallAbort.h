@@ -4,8 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace pelvane {
 
@@ -54,5 +56,33 @@ class TCallAbort {
   std::mutex mutex_;
   std::function<void()> wake_;
 };
+
+// The deadline of the whole call made on this thread while it lives. The
+// transport bounds the transfer; what is done with the answer after it (a
+// large one takes a while to read) is bound by the same deadline through
+// CheckCallGoesOn.
+class TCallDeadline {
+ public:
+  // `failure`: the text of the time-out, as the transport words its own.
+  TCallDeadline(std::chrono::steady_clock::time_point at, std::string failure);
+  ~TCallDeadline();
+  TCallDeadline(const TCallDeadline&) = delete;
+  TCallDeadline& operator=(const TCallDeadline&) = delete;
+
+  // The deadline that governs calls on this thread, or null.
+  static const TCallDeadline* Current();
+  bool Passed() const { return std::chrono::steady_clock::now() >= at_; }
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  std::chrono::steady_clock::time_point at_;
+  std::string failure_;
+  const TCallDeadline* previous_;
+};
+
+// Throws EAbort once the TCallAbort of this thread is aborted, and
+// ESOAPHTTPException with the deadline's text once the TCallDeadline of this
+// thread has passed. Cheap: long work calls it every few thousand steps.
+void CheckCallGoesOn();
 
 }  // namespace pelvane

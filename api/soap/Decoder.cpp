@@ -12,6 +12,7 @@
 #include "api/soap/AnswerNodes.h"
 #include "api/soap/AnswerScan.h"
 #include "api/soap/AnswerText.h"
+#include "api/soap/CallAbort.h"
 #include "api/soap/Errors.h"
 #include "api/soap/IdTable.h"
 #include "api/soap/KindVisit.h"
@@ -44,13 +45,6 @@ ESOAPDomConvertError invalidAnswer(const std::string& why = {}) {
 // "1" or "true" in any letter case.
 bool isTrue(std::string_view value) {
   return value == "1" || EqualsIgnoreCase(value, "true");
-}
-
-// A value marked SOAP-ENC:root="0": a multi-reference value that stands on
-// its own in the Header or Body only to be referred to, not an entry itself.
-bool isIndependent(xml_node e) {
-  const std::string_view root = xml::attribute(e, xml::kEncodingNs, "root").value();
-  return root == "0" || EqualsIgnoreCase(root, "false");
 }
 
 // Most texts are plain ASCII, which widens without decoding.
@@ -142,7 +136,12 @@ class AnswerReader {
   };
 
   void parse(std::string bytes);
-  xml_node responseElement() const;
+  // One unit of work; every so often, whether the call may go on.
+  void step() {
+    if (++steps_ % kStepsBetweenChecks == 0) CheckCallGoesOn();
+  }
+  bool isIndependent(xml_node e) const;
+  xml_node responseElement();
   void indexChildren(xml_node parent);
   void indexEverything();
   IdEntry& claim(std::string_view id, xml_node element);
@@ -180,7 +179,11 @@ class AnswerReader {
   // of values read in place, and every other one once a reference needs it.
   IdTable<IdEntry> ids_;
   bool indexedEverything_ = false;
-  xml::NamespaceCache ns_;
+  xml::NamespaceScopes names_;
+  // A clock read and an atomic load every this many steps cost nothing
+  // measurable, and come often enough for Cancel to feel immediate.
+  static constexpr std::size_t kStepsBetweenChecks = 1024;
+  std::size_t steps_ = 0;
   std::vector<std::pair<xml::QName, const TypeInfo*>> typeCache_;
   std::unordered_map<const TypeInfo*, std::vector<Property>> properties_;
   // Properties filled so far, per nesting level (records nest at most that deep).
@@ -205,13 +208,15 @@ void AnswerReader::parse(std::string bytes) {
   CheckAnswer(doc_, r.status, kMaxDocumentDepth);
   if (r.status == pugi::status_no_document_element) throw invalidAnswer();
   if (!r) throw EDOMParseError(parseErrorMessage(r.description(), lines.lineAt(r.offset)));
+  CheckCallGoesOn();
+  names_ = xml::NamespaceScopes(doc_);
   budget_ = ValueBudget(bytes_.size());
 }
 
 void AnswerReader::read(std::string bytes) {
   parse(std::move(bytes));
   envelope_ = doc_.document_element();
-  const std::string_view ns = xml::elementNamespace(envelope_);
+  const std::string_view ns = names_.elementNamespace(envelope_);
   const std::string_view local = localName(envelope_.name());
   if (ns != xml::kEnvelopeNs || local != "Envelope")
     throw ESOAPDomConvertError("Dokumentelement " + std::string(xml::kEnvelopeNs) +
@@ -247,11 +252,18 @@ void AnswerReader::read(std::string bytes) {
   }
 }
 
+// A value marked SOAP-ENC:root="0": a multi-reference value that stands on
+// its own in the Header or Body only to be referred to, not an entry itself.
+bool AnswerReader::isIndependent(xml_node e) const {
+  const std::string_view root = names_.attribute(e, xml::kEncodingNs, "root").value();
+  return root == "0" || EqualsIgnoreCase(root, "false");
+}
+
 // The first Body child not marked SOAP-ENC:root="0": independent
 // multi-reference values may stand before the response element as well as
 // after it.
-xml_node AnswerReader::responseElement() const {
-  for (xml_node c = firstElement(body_); c; c = c.next_sibling())
+xml_node AnswerReader::responseElement() {
+  for (xml_node c = firstElement(body_); c; c = c.next_sibling(), step())
     if (c.type() == pugi::node_element && !isIndependent(c)) return c;
   return {};
 }
@@ -259,7 +271,7 @@ xml_node AnswerReader::responseElement() const {
 // Where multi-reference values stand: the children of the envelope, its
 // Header and Body, and the response element.
 void AnswerReader::indexChildren(xml_node parent) {
-  for (xml_node c = firstElement(parent); c; c = c.next_sibling())
+  for (xml_node c = firstElement(parent); c; c = c.next_sibling(), step())
     if (const std::string_view id = c.attribute("id").value(); !id.empty()) claim(id, c);
 }
 
@@ -270,6 +282,7 @@ void AnswerReader::indexEverything() {
   indexedEverything_ = true;
   xml_node n = envelope_.first_child();
   while (n) {
+    step();
     if (n.type() == pugi::node_element) {
       if (const std::string_view id = n.attribute("id").value(); !id.empty()) claim(id, n);
       if (const xml_node child = n.first_child()) {
@@ -333,7 +346,7 @@ bool AnswerReader::isNull(xml_node e, const char* href) {
   for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
     const std::string_view local = localName(a.name());
     if (local != "NULL" && local != "nil") continue;
-    if (ns_.resolve(e, xml::prefixOf(a.name())) != xml::kXsiNs) continue;
+    if (names_.resolve(e, xml::prefixOf(a.name())) != xml::kXsiNs) continue;
     if (local == "NULL" && !nullMark) nullMark = a.value();
     if (local == "nil" && !nilMark) nilMark = a.value();
   }
@@ -343,20 +356,12 @@ bool AnswerReader::isNull(xml_node e, const char* href) {
 }
 
 xml::QName AnswerReader::elementType(xml_node e) {
-  // One pass over the attributes: the candidates for the type, and whether
-  // the element declares namespaces itself (rarely: then prefixes are looked
-  // up from the element, otherwise from its parent, which records share).
+  // One pass over the attributes for the candidates for the type.
   pugi::xml_attribute candidates[4];
   std::size_t count = 0;
-  bool declares = false;
-  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-    const char* name = a.name();
-    declares = declares || xml::isDeclaration(name);
-    if (localName(name) == "type" && count < std::size(candidates)) candidates[count++] = a;
-  }
-  const xml_node scope = declares ? e : e.parent();
-  if (localName(e.name()) == "Array" &&
-      ns_.inScope(scope, xml::prefixOf(e.name())) == xml::kEncodingNs)
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+    if (localName(a.name()) == "type" && count < std::size(candidates)) candidates[count++] = a;
+  if (localName(e.name()) == "Array" && names_.elementNamespace(e) == xml::kEncodingNs)
     return {xml::kEncodingNs, "Array"};
   // xsi:type of the current schema instance namespace first, then of the two
   // older ones, then any attribute named "type".
@@ -364,12 +369,12 @@ xml::QName AnswerReader::elementType(xml_node e) {
   int bestRank = 3;
   for (std::size_t i = 0; i < count && bestRank > 0; ++i) {
     const std::string_view prefix = xml::prefixOf(candidates[i].name());
-    const std::string_view ns = prefix.empty() ? std::string_view() : ns_.inScope(scope, prefix);
+    const std::string_view ns = prefix.empty() ? std::string_view() : names_.resolve(e, prefix);
     const int rank = ns == xml::kXsiNs ? 0 : ns == xml::kXsiNs1999 || ns == xml::kXsiNs2000 ? 1 : 2;
     if (rank < bestRank) best = candidates[i], bestRank = rank;
   }
   if (!best) return {};
-  return ns_.resolveValue(scope, best.value());
+  return names_.resolveValue(e, best.value());
 }
 
 const TypeInfo* AnswerReader::registeredType(const xml::QName& name) {
@@ -397,10 +402,11 @@ const std::vector<AnswerReader::Property>& AnswerReader::propertiesOf(const Type
 void AnswerReader::readHeader(xml_node header) {
   const auto services = Registry::instance().services();
   for (xml_node entry = firstElement(header); entry; entry = entry.next_sibling()) {
+    step();
     if (entry.type() != pugi::node_element || isIndependent(entry)) continue;
     const xml_node e = follow(entry);
     const std::string_view name = localName(e.name());
-    const std::string_view ns = xml::elementNamespace(e);
+    const std::string_view ns = names_.elementNamespace(e);
     const TypeInfo* type = nullptr;
     for (const ServiceRegistration* s : services)
       for (const HeaderRegistration& h : s->headers)
@@ -414,15 +420,15 @@ void AnswerReader::readHeader(xml_node header) {
         Nesting nesting(*this);
         fillRecord(e, *h, *type);
       }
-      h->MustUnderstand = isTrue(xml::attribute(e, xml::kEnvelopeNs, "mustUnderstand").value());
-      h->Actor = fromUtf8(xml::attribute(e, xml::kEnvelopeNs, "actor").value());
+      h->MustUnderstand = isTrue(names_.attribute(e, xml::kEnvelopeNs, "mustUnderstand").value());
+      h->Actor = fromUtf8(names_.attribute(e, xml::kEnvelopeNs, "actor").value());
       headers_.push_back(std::move(h));
       continue;
     }
     // SOAP itself puts the attribute in the envelope namespace; the form
     // without prefix is accepted as well.
     if (isTrue(e.attribute("mustUnderstand").value()) ||
-        isTrue(xml::attribute(e, xml::kEnvelopeNs, "mustUnderstand").value()))
+        isTrue(names_.attribute(e, xml::kEnvelopeNs, "mustUnderstand").value()))
       throw ERemotableException("SOAP-Header " + std::string(name) +
                                     " mit Attribut 'mustUnderstand' true wurde nicht behandelt",
                                 "MustUnderstand");
@@ -506,6 +512,7 @@ void AnswerReader::readPending(xml_node e, Pending& value) {
 // ---- values -----------------------------------------------------------------
 
 void AnswerReader::readInto(xml_node e, const TypeInfo& type, void* slot, Place place) {
+  step();
   switch (type.kind) {
     case Kind::Record:
     case Kind::DateTime:
@@ -556,6 +563,7 @@ void AnswerReader::storeSimple(const TypeInfo& type, void* slot, std::string_vie
 }
 
 std::unique_ptr<TRemotable> AnswerReader::readRecord(xml_node e, const TypeInfo& expected) {
+  step();
   const char* href = hrefOf(e);
   if (isNull(e, href)) return nullptr;
   budget_.spend();
@@ -667,6 +675,7 @@ constexpr VariantKind kVariantKinds[] = {
 };
 
 Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
+  step();
   budget_.spend();
   if (isNull(referring)) return Variant::null();
   const xml_node e = follow(referring);
@@ -729,6 +738,7 @@ void AnswerReader::commit(std::span<const ArgRef> args, void* result,
 void ReadAnswer(std::string answer, const ServiceRegistration& service, const OperationInfo& op,
                 std::span<const ArgRef> args, void* result,
                 std::vector<std::unique_ptr<TSOAPHeader>>& inboundHeaders) {
+  CheckCallGoesOn();
   AnswerReader reader(service, op);
   reader.read(std::move(answer));
   reader.commit(args, result, inboundHeaders);

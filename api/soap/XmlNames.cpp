@@ -1,7 +1,7 @@
 #include "api/soap/XmlNames.h"
 
 #include <cstring>
-#include <iterator>
+#include <functional>
 
 namespace pelvane::xml {
 
@@ -75,27 +75,101 @@ pugi::xml_attribute attributeNamed(pugi::xml_node element, std::string_view loca
   return {};
 }
 
-std::string_view NamespaceCache::resolve(pugi::xml_node element, std::string_view prefix) {
-  if (prefix == "xml") return kXmlNs;
-  // The element's own declarations first: any element may bind a prefix anew.
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-    if (declares(a.name(), prefix)) return a.value();
-  return inScope(element.parent(), prefix);
+NamespaceScopes::NamespaceScopes(pugi::xml_node root) {
+  // Per element entered and not yet left: the prefixes it declared, each with
+  // the binding it hid, which comes back where the element's subtree ends.
+  struct Hidden {
+    std::string_view prefix, ns;
+  };
+  std::vector<Hidden> hidden;
+  std::vector<std::size_t> declaredBy;  // one count per open element
+  const char* lastName = nullptr;       // of the last element entered
+
+  const auto enter = [&](pugi::xml_node e) {
+    lastName = e.name();
+    std::size_t declared = 0;
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+      ++work_;
+      const char* name = a.name();
+      if (!isDeclaration(name)) continue;
+      const std::string_view prefix = name[kXmlns.size()] ? name + kXmlns.size() + 1 : "";
+      std::vector<Change>& changes = changes_[prefix];
+      // A second declaration of a prefix on one element is ignored.
+      if (!changes.empty() && changes.back().from == lastName) continue;
+      hidden.push_back({prefix, changes.empty() ? std::string_view() : changes.back().ns});
+      changes.push_back({lastName, a.value()});
+      ++declared;
+    }
+    declaredBy.push_back(declared);
+  };
+  const auto leave = [&] {
+    for (std::size_t i = declaredBy.back(); i > 0; --i) {
+      changes_[hidden.back().prefix].push_back({lastName + 1, hidden.back().ns});
+      hidden.pop_back();
+    }
+    declaredBy.pop_back();
+  };
+
+  // Depth first without recursion: documents may nest deeper than the stack.
+  pugi::xml_node n = root;
+  while (n) {
+    if (n.type() == pugi::node_element) enter(n);
+    if (const pugi::xml_node child = n.first_child()) {
+      n = child;
+      continue;
+    }
+    for (;;) {
+      if (n.type() == pugi::node_element) leave();
+      if (n == root) {
+        n = {};
+        break;
+      }
+      if (const pugi::xml_node next = n.next_sibling()) {
+        n = next;
+        break;
+      }
+      n = n.parent();
+    }
+  }
 }
 
-std::string_view NamespaceCache::inScope(pugi::xml_node scope, std::string_view prefix) {
+std::string_view NamespaceScopes::resolve(pugi::xml_node element, std::string_view prefix) const {
   if (prefix == "xml") return kXmlNs;
-  for (const Entry& e : entries_)
-    if (e.scope == scope && e.prefix == prefix) return e.ns;
-  const std::string_view ns = namespaceOf(scope, prefix);
-  entries_[next_++ % std::size(entries_)] = {scope, prefix, ns};
-  return ns;
+  const auto found = changes_.find(prefix);
+  if (!element || found == changes_.end()) return {};
+  const std::vector<Change>& changes = found->second;
+  // The last change at or before the element's name.
+  std::size_t low = 0, high = changes.size();
+  while (low < high) {
+    ++work_;
+    const std::size_t middle = low + (high - low) / 2;
+    if (std::less_equal<const char*>()(changes[middle].from, element.name()))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low == 0 ? std::string_view() : changes[low - 1].ns;
 }
 
-QName NamespaceCache::resolveValue(pugi::xml_node scope, std::string_view value) {
+std::string_view NamespaceScopes::elementNamespace(pugi::xml_node element) const {
+  return resolve(element, prefixOf(element.name()));
+}
+
+QName NamespaceScopes::resolveValue(pugi::xml_node element, std::string_view value) const {
   const std::size_t colon = value.find(':');
   if (colon == std::string_view::npos) return {{}, value};
-  return {inScope(scope, value.substr(0, colon)), value.substr(colon + 1)};
+  return {resolve(element, value.substr(0, colon)), value.substr(colon + 1)};
+}
+
+pugi::xml_attribute NamespaceScopes::attribute(pugi::xml_node element, std::string_view ns,
+                                               std::string_view local) const {
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    ++work_;
+    if (localName(a.name()) != local) continue;
+    const std::string_view prefix = prefixOf(a.name());
+    if (prefix.empty() ? ns.empty() : resolve(element, prefix) == ns) return a;
+  }
+  return {};
 }
 
 }  // namespace pelvane::xml

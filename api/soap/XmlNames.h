@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace pelvane::xml {
 
@@ -34,7 +36,9 @@ bool hasLocalName(const char* qualified, std::string_view local);
 std::string_view prefixOf(const char* qualified);
 
 // The namespace bound to `prefix` in scope of `node` (the default namespace for
-// an empty prefix); empty when nothing binds it.
+// an empty prefix); empty when nothing binds it. These walk the ancestors for
+// each name: for small documents of our own; readers of what a peer sent use
+// NamespaceScopes.
 std::string_view namespaceOf(pugi::xml_node node, std::string_view prefix);
 std::string_view elementNamespace(pugi::xml_node element);
 // Whether an attribute of this name is a namespace declaration.
@@ -46,27 +50,46 @@ pugi::xml_attribute attribute(pugi::xml_node element, std::string_view ns, std::
 // The first attribute with this local name, whatever its namespace.
 pugi::xml_attribute attributeNamed(pugi::xml_node element, std::string_view local);
 
-// Resolves prefixes as namespaceOf does, remembering what it found in scope of
-// the parents of the elements asked about: the records of an answer share the
-// body as parent, so most lookups end in the memory.
-class NamespaceCache {
+// The namespace declarations of a parsed document, gathered in one pass so
+// that a prefix resolves anywhere in it with one binary search, however many
+// declarations, attributes and prefixed names the document holds (walking
+// the ancestors' attributes for each prefixed name is quadratic in them).
+// Per prefix it keeps where in the document its binding changes; an element
+// is placed by its name, which pugixml keeps in the parsed text and so in
+// document order. Build it on a document parsed in place or by a load
+// function, and ask only about elements of that document.
+class NamespaceScopes {
  public:
-  // In scope of `element`: its own declarations, then those around it.
-  std::string_view resolve(pugi::xml_node element, std::string_view prefix);
-  // In scope of `scope`, its own declarations included; remembered per scope.
-  std::string_view inScope(pugi::xml_node scope, std::string_view prefix);
-  // A "prefix:name" value such as an xsi:type, in scope of `scope`; a value
-  // without prefix has no namespace.
-  QName resolveValue(pugi::xml_node scope, std::string_view value);
+  NamespaceScopes() = default;
+  // Every element of `root`'s subtree; `root` may be the document.
+  explicit NamespaceScopes(pugi::xml_node root);
+
+  // The namespace bound to `prefix` in scope of `element`, its own
+  // declarations included (the default namespace for an empty prefix);
+  // empty when nothing binds it.
+  std::string_view resolve(pugi::xml_node element, std::string_view prefix) const;
+  std::string_view elementNamespace(pugi::xml_node element) const;
+  // A "prefix:name" value such as an xsi:type, in scope of `element`; a
+  // value without prefix has no namespace.
+  QName resolveValue(pugi::xml_node element, std::string_view value) const;
+  // The first attribute of `element` with this namespace and local name
+  // (attributes without prefix have no namespace).
+  pugi::xml_attribute attribute(pugi::xml_node element, std::string_view ns,
+                                std::string_view local) const;
+
+  // Attributes looked at while building plus binding changes compared in
+  // lookups: the tests bound this by the size of the document.
+  std::size_t work() const { return work_; }
 
  private:
-  struct Entry {
-    pugi::xml_node scope;
-    std::string_view prefix;
+  // From `from` on (an element's name, or just past the names of an
+  // element's subtree) the prefix is bound to `ns`; empty: to nothing.
+  struct Change {
+    const char* from;
     std::string_view ns;
   };
-  Entry entries_[8];
-  std::size_t next_ = 0;
+  std::unordered_map<std::string_view, std::vector<Change>> changes_;
+  mutable std::size_t work_ = 0;
 };
 
 }  // namespace pelvane::xml

@@ -1,0 +1,36 @@
+// The plain http server with a HeaderGate in front of its workers: the
+// library hands each accepted connection to process_and_close_socket, which
+// here gives it to the gate; a worker takes it once its headers are complete,
+// serves that one request, and gives it back for the next.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "sim/HeaderGate.h"
+
+namespace pelvane::sim {
+
+class GatedServer : public httplib::Server {
+ public:
+  // `makePool`: the workers, made when the server begins listening.
+  GatedServer(HeaderGate::Limits limits, std::function<httplib::TaskQueue*()> makePool);
+  ~GatedServer() override;
+
+  // Connections waiting for their headers now.
+  std::size_t waitingForHeaders() { return gate_.waiting(); }
+
+ private:
+  class Pool;
+  bool process_and_close_socket(socket_t socket) override;
+  void serveRequest(int socket, std::string received);
+
+  HeaderGate gate_;
+  std::mutex poolMutex_;
+  httplib::TaskQueue* pool_ = nullptr;  // while listening
+};
+
+}  // namespace pelvane::sim
