@@ -1,13 +1,11 @@
 // The largest answer the stand-in sends. A small request may ask for the same
 // large record many thousand times; the size is counted while the answer is
 // built, so that such a call ends in a server fault before the memory is
-// spent, not after.
+// spent, not after; GetObjects and GetLocations count their whole answer
+// before they build any of it.
 #pragma once
 
 #include <cstddef>
-
-#include "api/soap/Remotable.h"
-#include "api/soap/TypeInfo.h"
 
 namespace pelvane::sim {
 
@@ -29,11 +27,5 @@ class AnswerSize {
   std::size_t limit_;
   std::size_t count_ = 0;
 };
-
-// The least text that a value takes in an answer: the characters of its
-// strings and an empty element per list item. Lower than the real size, so a
-// fault on this count is never wrong.
-std::size_t leastAnswerText(const TypeInfo& type, const void* slot);
-std::size_t leastAnswerText(const TRemotable& record);
 
 }  // namespace pelvane::sim

@@ -1,7 +1,10 @@
 // IIPSObjectManager on the object tree.
+#include <unordered_map>
 #include "api/SessionMessages.h"
 #include "api/soap/Text.h"
+
 #include "sim/AnswerSize.h"
+#include "sim/AnswerWriter.h"
 #include "sim/Behaviour.h"
 #include "sim/SoapFault.h"
 
@@ -57,6 +60,42 @@ uint16_t childByName(const Call& c, std::optional<TIPSObjectType> type) {
   throw SoapFault::server("Object '" + name + "' does not exist below #" + std::to_string(parent));
 }
 
+// What one item adds to the answer of a `List`, written as the answer's
+// writer writes it: a one-item answer less an empty one.
+template <class List>
+class ItemText {
+ public:
+  ItemText() { empty_ = written(List()); }
+  std::size_t operator()(typename List::value_type item) const {
+    List one;
+    one.push_back(std::move(item));
+    return written(std::move(one)) - empty_;
+  }
+
+ private:
+  static std::size_t written(List list) {
+    AnswerWriter writer("", "");
+    writer.add("return", typeOf<List>(), &list);
+    return writer.finish().size();
+  }
+  std::size_t empty_;
+};
+
+// The answer to a list of IDs, counted before any item is kept: one ID may be
+// asked for many times, each time a copy of its item, so each ID is written
+// once and counted as often as it is asked for. A server fault past the limit.
+template <class List, class Ids, class Make>
+void measureAnswer(const Ids& ids, Make make) {
+  const ItemText<List> itemText;
+  std::unordered_map<uint16_t, std::size_t> measured;
+  AnswerSize size;
+  for (uint16_t i : ids) {
+    const auto [known, fresh] = measured.try_emplace(i);
+    if (fresh) known->second = itemText(make(i));
+    size.add(known->second);
+  }
+}
+
 template <class List>
 void assignIds(List& list, const std::vector<uint16_t>& ids) {
   list.assign(ids.begin(), ids.end());
@@ -100,10 +139,7 @@ const BehaviourEntry kObjectManagerEntries[] = {
        const TIPSIDs& wanted = c.in<TIPSIDs>("IDs");
        const std::vector<uint16_t> ids =
            wanted.empty() ? c.tree().ids() : std::vector<uint16_t>(wanted.begin(), wanted.end());
-       // One ID may be asked for many times, each time a copy of its record:
-       // the answer is measured one record at a time before any is kept.
-       AnswerSize size;
-       for (uint16_t i : ids) size.add(leastAnswerText(*c.tree().record(i)));
+       measureAnswer<TIPSObjects>(ids, [&](uint16_t i) { return c.tree().record(i); });
        auto& out = c.out<TIPSObjects>();
        out.reserve(ids.size());
        for (uint16_t i : ids) out.push_back(c.tree().record(i));
@@ -131,10 +167,8 @@ const BehaviourEntry kObjectManagerEntries[] = {
      [](Call& c) { c.out<std::u16string>() = fromUtf8(c.tree().location(id(c))); }},
     {"IIPSObjectManager", "GetLocations",
      [](Call& c) {
-       // Measured before any is kept, as for GetObjects.
        const TIPSIDs& ids = c.in<TIPSIDs>("IDs");
-       AnswerSize size;
-       for (uint16_t i : ids) size.add(c.tree().location(i).size());
+       measureAnswer<TStringArray>(ids, [&](uint16_t i) { return fromUtf8(c.tree().location(i)); });
        for (uint16_t i : ids) c.out<TStringArray>().push_back(fromUtf8(c.tree().location(i)));
      }},
 };

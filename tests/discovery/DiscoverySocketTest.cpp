@@ -20,6 +20,7 @@
 #include "discovery/SearchTargets.h"
 
 #include "tests/support/UdpProbe.h"
+#include "tests/support/WaitFor.h"
 
 namespace pelvane {
 namespace {
@@ -119,8 +120,7 @@ TEST(DiscoverySocketTest, HandsDatagramsOverOneAtATimeInOrder) {
     auto task = owner.take();
     ASSERT_TRUE(task) << "hand-over " << i << " never came";
     // The listener waits until this one is handled before it hands over more.
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(owner.size(), 0u);
+    EXPECT_FALSE(test::WaitFor([&] { return owner.size() > 0; }, 100ms));
     task();
   }
   const auto received = recorder.waitFor(3);

@@ -1,6 +1,5 @@
 // The answer-size limit on its own: the writer stops with a server fault once
-// its text passes the limit, and the least-text count that behaviours use
-// while they build a result never exceeds what the writer then writes.
+// its text passes the limit, and a count passes it as the writer would.
 #include <gtest/gtest.h>
 
 #include "api/UIPSObjectManager.h"
@@ -70,21 +69,6 @@ TEST(SimAnswerSize, RecordsReferredToCountAsTheyAreWritten) {
     const std::string text = write(typeOf<TIPSObjects>(), &list, kLimit);
     EXPECT_EQ(text == kTooLarge, !fits) << text.substr(0, 200);
   }
-}
-
-TEST(SimAnswerSize, TheLeastTextIsNeverMoreThanTheWrittenText) {
-  const TIPSObjects records = objects(7, 33);
-  const TStringArray texts = strings(9, 21);
-  const std::pair<const TypeInfo*, const void*> values[] = {{&typeOf<TIPSObjects>(), &records},
-                                                            {&typeOf<TStringArray>(), &texts}};
-  for (const auto& [type, slot] : values) {
-    SCOPED_TRACE(type->name);
-    const std::size_t least = leastAnswerText(*type, slot);
-    const std::string written = write(*type, slot, kMaxAnswerBytes);
-    EXPECT_GT(least, 0u);
-    EXPECT_LE(least, written.size());
-  }
-  EXPECT_EQ(leastAnswerText(*records[0]), 33u + 4u);
 }
 
 TEST(SimAnswerSize, CountingPastTheLimitIsAFault) {

@@ -99,9 +99,11 @@ TEST(SimHttp, InjectedDelayHoldsTheAnswerBack) {
 }
 
 TEST(SimHttp, ShutdownEndsAPendingDelay) {
-  SimProcess sim({"--inject-delay", "600000"});
+  SimProcess sim({"--inject-delay", "600000", "--log"});
   std::thread caller([&] { version(sim); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The call is logged as it is read, before the delay.
+  EXPECT_TRUE(sim.waitForLine(
+      [](const std::string& l) { return l == "IIPSSimpleKernel.GetKernelVersion none"; }));
   EXPECT_EQ(sim.stop(), 0) << "ended by SIGTERM, not killed";
   caller.join();
 }

@@ -11,6 +11,7 @@
 #include "api/soap/Errors.h"
 #include "tests/sim/SoapCall.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitFor.h"
 
 using namespace pelvane;
 using namespace std::chrono_literals;
@@ -191,8 +192,9 @@ TEST(SessionService, DemoVariableChangesArriveWithDemoMessages) {
 TEST(SessionService, NoDemoMessagesUnlessAsked) {
   Connected c;
   const std::u16string session = c.server->StartSession(ftExcludeFilter);
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_TRUE(c.server->GetSessionMessages(session).empty());
+  // The demo writes once a second when asked to: half a second more to spare.
+  EXPECT_FALSE(
+      test::WaitFor([&] { return !c.server->GetSessionMessages(session).empty(); }, 1500ms));
 }
 
 TEST(SessionService, AnOverfullQueueAnswersTheLostMarkerFirst) {

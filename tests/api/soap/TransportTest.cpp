@@ -11,6 +11,7 @@
 #include "api/soap/Errors.h"
 #include "api/soap/RequestBody.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/WaitFor.h"
 
 namespace pelvane {
 namespace {
@@ -372,9 +373,10 @@ TEST_F(TransportTest, AnAbortEndsTheStalledCallAndTheTransportGoesOn) {
     // Later calls under the same abort end before anything is sent.
     EXPECT_THROW(transport_.PostRequest(kAction, kRequest), EAbort);
   });
-  while (server_.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool sent = test::WaitFor([&] { return !server_.Requests().empty(); });
   abort.Abort();
   caller.join();
+  ASSERT_TRUE(sent) << "the call never reached the server";
 
   // Outside the scope the same transport calls again, on a new connection.
   EXPECT_EQ(Call(), "<ok/>");
