@@ -21,8 +21,11 @@
 #include <optional>
 #include <vector>
 
+#include "api/TrustedServers.h"
 #include "api/UIPSKernel.h"
+#include "tests/console/DemandDialogs.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/UdpProbe.h"
 #include "tests/support/gui/ErrorBoxCapture.h"
 #include "tests/support/gui/TextFits.h"
@@ -90,9 +93,9 @@ class ConnectionWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QApplication::setApplicationName(QStringLiteral("Quillfern Pelvane"));
-    ServerHost = "unchanged";
-    ServerPort = 42;
+    SetServerTarget({.scheme = "http", .host = "unchanged", .port = 42});
   }
+  void TearDown() override { test::OwnSettings::Forget(CurrentTarget()); }
 
   // Shows the wizard and waits for the search it sends at once.
   void showWizard() {
@@ -110,6 +113,8 @@ class ConnectionWizardTest : public ::testing::Test {
   const uint16_t port = test::freeUdpPort();
   const UdpProbe watcher{"127.0.0.1", port};
   const UdpProbe server{"127.0.0.1", 0};
+  // What OK trusts is kept in the test's own folders.
+  const test::OwnSettings settings;
   test::ErrorBoxCapture errorBoxes;
   ModalAnswerer modals;
   TfrmConnectionWizard wizard{nullptr, port, "127.0.0.1"};
@@ -198,6 +203,13 @@ TEST_F(ConnectionWizardTest, OKWithABadPortShowsTheConversionErrorAndKeepsTheTar
       {"192.168.1.20:", "'' ist kein gültiger Integerwert."},
       {"host:3773:extra", "'3773:extra' ist kein gültiger Integerwert."},
       {"host:99999999999", "'99999999999' ist kein gültiger Integerwert."},
+      // A URL is read as one.
+      {"https://host:3773/soap",
+       "'https://host:3773/soap' is not a server address (a path, query or user name has no "
+       "place here): give HOST:PORT, http://HOST[:PORT] or https://HOST[:PORT]."},
+      {"https://host:0",
+       "'https://host:0' is not a server address (the port must be a number from 1 to 65535): "
+       "give HOST:PORT, http://HOST[:PORT] or https://HOST[:PORT]."},
   };
   showWizard();
   for (const BadPortCase& c : cases) {
@@ -208,8 +220,7 @@ TEST_F(ConnectionWizardTest, OKWithABadPortShowsTheConversionErrorAndKeepsTheTar
     click("btnOK");
     ASSERT_EQ(errorBoxes.boxes.size(), 1u) << c.entry;
     EXPECT_EQ(errorBoxes.boxes[0].text, QString::fromUtf8(c.shown));
-    EXPECT_EQ(ServerHost, "unchanged");
-    EXPECT_EQ(ServerPort, 42);
+    EXPECT_EQ(CurrentTarget().Origin(), "http://unchanged:42");
   }
   EXPECT_TRUE(wizard.isVisible());
 }
@@ -256,6 +267,46 @@ TEST_F(ConnectionWizardTest, OKOnTheStandInAcceptsAndSetsTheTarget) {
   EXPECT_EQ(ServerHost, "127.0.0.1");
   EXPECT_EQ(ServerPort, sim.port());
 }
+
+struct HttpsCase {
+  const char* name;
+  const char* button;  // of the trust dialog
+  bool accepted;       // by the wizard
+};
+
+class ConnectionWizardHttpsTest : public ConnectionWizardTest,
+                                  public ::testing::WithParamInterface<HttpsCase> {};
+
+TEST_P(ConnectionWizardHttpsTest, OKOnAnHttpsServerAsksToTrustItsCertificate) {
+  const test::TestCertificates certificates;
+  const test::SimProcess sim({"--tls-cert", certificates.selfSigned().certificate.string(),
+                              "--tls-key", certificates.selfSigned().key.string()});
+  test::DemandDialogs dialogs;
+  dialogs.On("TfrmTrustServer",
+             [](QDialog& d) { test::DemandDialogs::Click(d, GetParam().button); });
+  showWizard();
+  servers().addItem(QString::fromStdString(sim.origin()));
+  servers().setCurrentIndex(0);
+  click("btnOK");
+
+  EXPECT_EQ(dialogs.Names(), QStringList{"TfrmTrustServer"});
+  EXPECT_EQ(CurrentTarget().Origin(), sim.origin());
+  EXPECT_TRUE(errorBoxes.boxes.empty());
+  EXPECT_EQ(wizard.isVisible(), !GetParam().accepted);
+  EXPECT_EQ(TrustedPin(CurrentTarget().HostPort()).has_value(), GetParam().accepted);
+  if (GetParam().accepted) {
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_TRUE(modals.messageBoxes.empty());
+  } else {
+    ASSERT_EQ(modals.messageBoxes.size(), 1u);
+    EXPECT_EQ(modals.messageBoxes[0].text, "The selected server does not respond.");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConnectionWizardHttpsTest,
+                         ::testing::Values(HttpsCase{"Trusted", "BtnTrust", true},
+                                           HttpsCase{"Cancelled", "BtnCancel", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionWizardTest, EscapeDoesNotCloseEnterPressesOKTitleBarCloseRejects) {
   showWizard();
