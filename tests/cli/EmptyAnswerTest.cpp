@@ -28,10 +28,10 @@ void PrintTo(const Case& c, std::ostream* out) {
   *out << c.name;
 }
 
-const std::vector<std::string> kVoid = {"IIPSObjectManager.SetName", "ID=12", "Name=x"};
+const std::vector<std::string> kVoid = {"IIPSObjectManager.SetName", "ID=12", "Name_=\"x\""};
 const std::vector<std::string> kResult = {"IIPSSimpleKernel.GetKernelVersion"};
 const std::vector<std::string> kVarParameter = {"IIPSScriptEngine.ExecuteScriptEx", "ScriptID=12",
-                                                "Sender=x", "DoWait=true", "ExecuteInfo=null"};
+                                                "Sender=\"x\"", "DoWait=true", "ExecuteInfo=null"};
 
 class EmptyAnswer : public ::testing::TestWithParam<Case> {};
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api/soap/Registry.h"
+#include "api/soap/Wsdl.h"
 #include "tests/support/CliProcess.h"
 #include "tests/support/TestDirectory.h"
 
@@ -63,16 +64,23 @@ TEST_F(WsdlCommand, PrintsOneServiceWithItsAddress) {
   }
 }
 
-TEST_F(WsdlCommand, AllWritesOneFilePerService) {
+// One file per service, and beside them the encoding's schema they import.
+TEST_F(WsdlCommand, AllWritesOneFilePerServiceAndTheEncodingSchema) {
   const auto run = runCli({"wsdl", "--all", dir_.string(), "--port", "4000"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::set<std::string> printed;
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) printed.insert(line);
   const auto services = pelvane::Registry::instance().services();
-  EXPECT_EQ(printed.size(), services.size());
+  EXPECT_EQ(printed.size(), services.size() + 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
-            static_cast<std::ptrdiff_t>(services.size()));
+            static_cast<std::ptrdiff_t>(services.size() + 1));
+  const fs::path schema = dir_ / pelvane::kEncodingSchemaFile;
+  EXPECT_TRUE(printed.contains(schema.string()));
+  pugi::xml_document schemaDoc;
+  ASSERT_TRUE(schemaDoc.load_file(schema.c_str()));
+  EXPECT_STREQ(schemaDoc.document_element().attribute("targetNamespace").value(),
+               "http://schemas.xmlsoap.org/soap/encoding/");
   for (const pelvane::ServiceRegistration* s : services) {
     const std::string name = s->service->name;
     const fs::path file = dir_ / (name + ".wsdl");

@@ -104,8 +104,9 @@ TEST_F(SimHostileInput, OneLongRecordAskedForOverAndOverIsAServerFault) {
     EXPECT_EQ(a.faultString(), tooLarge);
     expectSmallAndServing(sim, client);
   }
-  // The same number of short records is answered.
-  const Answer small = askFor("GetObjects", "30001");
+  // The same number of short records is answered: a script without
+  // children (each child's ID in a list item adds its type's 28 bytes).
+  const Answer small = askFor("GetObjects", "112");
   ASSERT_EQ(small.status, 200) << small.faultString();
   EXPECT_EQ(small.items(small.value()).size(), 65535u);
 }

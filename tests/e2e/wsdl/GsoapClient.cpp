@@ -63,12 +63,12 @@ int main(int argc, char** argv) {
   qf__SetSettingsResponse done;
   module.soap_header(&header);
   if (module.SetSettings(&settings, done) != SOAP_OK) return fail(module.soap);
-  // The instance header is a parameter in the documents' parameter order, so
-  // gSOAP names the result as it does for any operation with parameters.
+  // GetSettings has no parameters: gSOAP names its result as it does for
+  // GetObjectList's.
   qf__GetSettingsResponse read;
   module.soap_header(&header);
-  if (module.GetSettings(read) != SOAP_OK || !read._return_) return fail(module.soap);
-  const m__TQuillfernSettings& s = *read._return_;
+  if (module.GetSettings(read) != SOAP_OK || !read.return_) return fail(module.soap);
+  const m__TQuillfernSettings& s = *read.return_;
   std::cout << "settings " << s.Sender << '|' << s.SMTPHost << '|' << s.SMTPPort << '|' << s.User
             << '|' << s.Pass << '|' << (s.POP3Auth ? "true" : "false") << '|' << s.POP3Host << '|'
             << s.PSScript << '|' << s.PSTime << '\n';
