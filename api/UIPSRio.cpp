@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "api/soap/CallAbort.h"
 #include "api/soap/Decoder.h"
 #include "api/soap/Encoder.h"
 #include "api/soap/Errors.h"
@@ -61,9 +62,12 @@ void TIPSRio::Invoke(const OperationInfo& op, std::span<const ArgRef> args, void
   const std::string request = BuildRequest(*service_, op, args, outHeaders_);
   std::optional<TTraceCall> trace;
   if (TraceOn()) trace.emplace(service_->service->name, op.name, request);
+  const std::string action = Registry::soapAction(*service_, op.name);
+  // Sending and reading the answer share the call's time-out.
+  const TCallDeadline deadline = transport_.CallDeadline(action);
   std::string answer;
   try {
-    answer = transport_.PostRequest(Registry::soapAction(*service_, op.name), request);
+    answer = transport_.PostRequest(action, request);
   } catch (...) {
     AfterExchange();
     if (OnExchange) OnExchange(request, {});

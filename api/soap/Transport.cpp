@@ -299,6 +299,14 @@ void THTTPTransport::State::Fail(CURLcode rc, const Exchange& ex, const std::str
 
 THTTPTransport::THTTPTransport() : state_(std::make_unique<State>()) {}
 
+TCallDeadline THTTPTransport::CallDeadline(const std::string& soapAction) const {
+  const auto timeout = state_->callTimeout;
+  return TCallDeadline(timeout.count() > 0 ? std::chrono::steady_clock::now() + timeout
+                                           : std::chrono::steady_clock::time_point::max(),
+                       "No complete answer within " + Seconds(timeout) + " - URL:" + state_->url +
+                           " - SOAPAction:" + soapAction);
+}
+
 THTTPTransport::~THTTPTransport() = default;
 
 void THTTPTransport::SetURL(const std::string& url) {

@@ -10,6 +10,7 @@
 
 namespace pelvane {
 
+class TCallDeadline;
 class TServerAccess;
 
 class THTTPTransport {
@@ -35,6 +36,11 @@ class THTTPTransport {
   // certificate not trusted or not the pinned one), or EAbort when the
   // TCallAbort that governs this thread aborts the call.
   std::string PostRequest(const std::string& soapAction, std::string_view request);
+  // The call time-out as a deadline from now, worded as PostRequest words
+  // its own, so that reading the answer is bound by it too. None (a
+  // deadline that never passes) when the call time-out is off.
+  TCallDeadline CallDeadline(const std::string& soapAction) const;
+
   // The HTTP status of the last call's answer; 0 when no status line came.
   long LastStatus() const { return lastStatus_; }
 
