@@ -13,8 +13,8 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "IIPSObjectManager.h"
-#include "IIPSSimpleKernel.h"
+#include "kdwsdl_IIPSObjectManager.h"
+#include "kdwsdl_IIPSSimpleKernel.h"
 
 namespace {
 

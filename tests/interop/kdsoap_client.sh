@@ -16,12 +16,12 @@ sources=("$here/kdsoap_client.cpp")
 for service in IIPSSimpleKernel IIPSObjectManager; do
   # Each in a C++ namespace of its own: each document declares its types.
   options=(-use-local-files-only -namespace "$service")
-  kdwsdl2cpp "${options[@]}" -o "$work/$service.h" "$work/$service.wsdl" >/dev/null
-  kdwsdl2cpp "${options[@]}" -o "$work/$service.cpp" -impl "$service.h" "$work/$service.wsdl" >/dev/null
+  kdwsdl2cpp "${options[@]}" -o "$work/kdwsdl_$service.h" "$work/$service.wsdl" >/dev/null
+  kdwsdl2cpp "${options[@]}" -o "$work/$service.cpp" -impl "kdwsdl_$service.h" "$work/$service.wsdl" >/dev/null
   # It writes the default of an unsigned result as "unsigned int()", which
   # is no C++ expression.
   sed -i 's/return unsigned int();/return 0u;/' "$work/$service.cpp"
-  /usr/lib/qt5/bin/moc "$work/$service.h" -o "$work/moc_$service.cpp"
+  /usr/lib/qt5/bin/moc "$work/kdwsdl_$service.h" -o "$work/moc_$service.cpp"
   sources+=("$work/$service.cpp" "$work/moc_$service.cpp")
 done
 # shellcheck disable=SC2046 # pkg-config prints several words
