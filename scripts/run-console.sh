@@ -5,20 +5,28 @@
 #   scripts/run-console.sh            the console on "/localhost"
 #   scripts/run-console.sh --wizard   the first-run path: the connection wizard
 #                                     finds the stand-in as 127.0.0.1:3774
+#   scripts/run-console.sh --secure   the stand-in on https://localhost:3774 with
+#                                     a throwaway self-signed certificate (the
+#                                     console asks to trust it) and a password
+#                                     made up for this run (printed here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+port=3774
 console_args=(/localhost)
+secure=false
 case "${1:-}" in
   "") ;;
   --wizard) console_args=() ;;
+  --secure)
+    secure=true
+    console_args=(--server "https://localhost:$port")
+    ;;
   *)
-    echo "usage: $0 [--wizard]" >&2
+    echo "usage: $0 [--wizard | --secure]" >&2
     exit 2
     ;;
 esac
-
-port=3774
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   cat >&2 <<'EOF_HELP'
@@ -41,11 +49,30 @@ fi
 
 bash scripts/setup.sh
 
-log=$(mktemp)
+work=$(mktemp -d)
+log=$work/sim.log
+sim=
+trap '[[ -n $sim ]] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null; rm -rf "$work"' EXIT
 # Demo messages give the console's message reader something to show.
-build/sim/pelvane-sim --port "$port" --demo-messages >"$log" 2>&1 &
+sim_args=(--port "$port" --demo-messages)
+if $secure; then
+  # A certificate no authority signed, so that the console shows it to be
+  # trusted; the trust is kept in this run's own settings folder, so the
+  # next run, with another key, asks again instead of warning of a change.
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
+    -subj /CN=localhost -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+    -keyout "$work/key.pem" -out "$work/certificate.pem" 2>"$work/openssl.log" || {
+    cat "$work/openssl.log" >&2
+    exit 1
+  }
+  password=$(openssl rand -base64 12)
+  (umask 077 && printf '%s\n' "$password" >"$work/password")
+  sim_args+=(--tls-cert "$work/certificate.pem" --tls-key "$work/key.pem"
+    --user admin --password-file "$work/password")
+  export XDG_CONFIG_HOME=$work/config
+fi
+build/sim/pelvane-sim "${sim_args[@]}" >"$log" 2>&1 &
 sim=$!
-trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -f "$log"' EXIT
 
 for _ in $(seq 100); do
   grep -q "listening on" "$log" && break
@@ -57,6 +84,16 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 grep -q "listening on" "$log" || { echo "pelvane-sim did not come up in time" >&2; exit 1; }
-echo "pelvane-sim is serving on localhost:$port; opening the console."
+if $secure; then
+  cat <<EOF_SECURE
+pelvane-sim is serving on https://localhost:$port; opening the console.
+Its certificate is signed by nobody: the console shows it and asks whether to
+trust it. Then it asks for a user name and password; give
+    user name: admin
+    password:  $password
+EOF_SECURE
+else
+  echo "pelvane-sim is serving on localhost:$port; opening the console."
+fi
 
 build/app/pelvane "${console_args[@]}"
