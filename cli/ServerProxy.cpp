@@ -66,8 +66,11 @@ void useTarget(const ConnectionOptions& connection) {
 
 namespace {
 
+// Several lines of our own wording: each piece the server chose (the
+// certificate's names, the error text) is made safe on its own, so that none
+// can forge a line.
 std::string certificateLines(const TCertificateInfo& c) {
-  return "  subject:    " + c.subject + "\n  issuer:     " + c.issuer +
+  return "  subject:    " + TerminalText(c.subject) + "\n  issuer:     " + TerminalText(c.issuer) +
          "\n  valid:      " + c.notBefore + " to " + c.notAfter +
          (c.expired ? " (not valid now)" : "") + "\n  public key: " + c.pin + "\n";
 }
@@ -83,16 +86,17 @@ std::string certificateFailure(const ECertificateError& error,
   } catch (const Exception& e) {
     unreadable = e.what();
   }
-  const std::string shown = presented ? presented->pin : "(" + unreadable + ")";
+  const std::string shown = presented ? presented->pin : "(" + TerminalText(unreadable) + ")";
   if (error.Kind == ECertificateError::TKind::KeyChanged)
     return connection.pin.empty()
                ? KeyChangedWarning(target.HostPort(), pinned, shown, TrustedServersPath())
                : target.HostPort() +
                      " presents another public key than --pin names.\n"
                      "Pinned:    " +
-                     pinned + "\nPresented: " + shown + "\n";
+                     pinned + "\nPresented: " + shown;
   std::string text =
-      "The certificate of " + target.HostPort() + " is not trusted: " + error.what() + "\n";
+      TerminalText("The certificate of " + target.HostPort() + " is not trusted: " + error.what()) +
+      "\n";
   if (presented) text += certificateLines(*presented);
   return text + "Trust its issuer with --cacert FILE, or this server's key with --pin " +
          (presented ? presented->pin : "sha256//...") + " once you have checked it.";
@@ -101,6 +105,8 @@ std::string certificateFailure(const ECertificateError& error,
 }  // namespace
 
 std::string failureText(const Exception& error, const ConnectionOptions& connection) {
+  if (const auto* certificate = dynamic_cast<const ECertificateError*>(&error))
+    return certificateFailure(*certificate, connection);
   std::string text = error.what();
   if (const auto* auth = dynamic_cast<const EAuthenticationRequired*>(&error)) {
     const std::string realm = auth->Realm.empty() ? "" : " (realm \"" + auth->Realm + "\")";
@@ -115,11 +121,8 @@ std::string failureText(const Exception& error, const ConnectionOptions& connect
     text = auth->Refused ? who + " refused the user name and password (HTTP " +
                                std::to_string(auth->StatusCode) + ")" + realm
                          : who + " asks for a user name and password" + realm + ": " + how;
-  } else if (const auto* certificate = dynamic_cast<const ECertificateError*>(&error)) {
-    text = certificateFailure(*certificate, connection);
   }
-  // Several lines for a certificate; each stays a line of its own.
-  return TerminalDocument(ShortText(text));
+  return TerminalText(text);
 }
 
 std::shared_ptr<TIPSRio> makeProxy(const ConnectionOptions& connection, const std::string& service,
