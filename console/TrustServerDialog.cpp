@@ -48,8 +48,8 @@ TfrmTrustServer::TfrmTrustServer(const TServerTarget& target, const TCertificate
 
   const QString server = CertText(target.HostPort());
   auto* intro = new QLabel(
-      QStringLiteral("The certificate of %1 is not signed by an authority this computer "
-                     "trusts. Trust the server only if the fingerprint below is the one its "
+      QStringLiteral("No authority this computer trusts vouches for the certificate %1 "
+                     "presents. Trust the server only if the fingerprint below is the one its "
                      "administrator gave you.")
           .arg(server));
   intro->setObjectName(QStringLiteral("LblIntro"));
