@@ -11,7 +11,9 @@ divided by the input's size. Run from the repository root:
 --cpu-limit ends an attacked CLI (RLIMIT_CPU) or stand-in that spends more,
 so that the quadratic cases of an old build can be shown without waiting
 hours. Vectors: ns-cli-0.5 ns-cli-1 ns-cli-2 nil-cli-1.2 ns-sim-0.5 ns-sim-1
-ns-sim-2 ids-sim headers-sim-20 headers-sim-60 tricklers-sim.
+ns-sim-2 ids-sim headers-sim-20 headers-sim-60 tricklers-sim, and the shapes
+that build more than their size: variant-cli records-cli shared-cli lines-cli
+text-cli pieces-cli variant-sim header-sim idsearch-sim.
 """
 
 import argparse
@@ -45,11 +47,12 @@ def prefixed_children(size, prefixes, local, tail):
     return one * max(1, size // len(one))
 
 
-def answer(envelope_attrs, body_start, result):
+def answer(envelope_attrs, body_start, result, operation="GetObjects",
+           service="IIPSObjectManager"):
     return (f'<?xml version="1.0" encoding="utf-8"?>\n<SOAP-ENV:Envelope {NS} {envelope_attrs}>'
             f'<SOAP-ENV:Body xmlns:NS2="urn:UIPSTypes">{body_start}'
-            f'<NS1:GetObjectsResponse xmlns:NS1="urn:UIPSTypes-IIPSObjectManager">{result}'
-            f'</NS1:GetObjectsResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>')
+            f'<NS1:{operation}Response xmlns:NS1="urn:UIPSTypes-{service}">{result}'
+            f'</NS1:{operation}Response></SOAP-ENV:Body></SOAP-ENV:Envelope>')
 
 
 def empty_objects():
@@ -85,6 +88,58 @@ def namespace_request(size):
                    prefixed_children(size // 2, 50, "root", 'SOAP-ENC:root="0"'), [12])
 
 
+# Shapes that build far more than their size: one value per few bytes, a
+# value shared by reference, a line table, a long text. The tests make the
+# same shapes (tests/support/AmplifyingAnswers.h) and check the bound.
+
+def variable_answer(value_variant):
+    """A GetVariable answer whose value's variant is `value_variant`."""
+    return answer("", "", '<return xsi:type="NS2:TIPSVariable"><VariableValue '
+                  f'xsi:type="NS2:TIPSVarValue"><ValueVariant>{value_variant}</ValueVariant>'
+                  '</VariableValue></return>', "GetVariable", "IIPSVariableManager")
+
+
+def flat_variant_answer(items):
+    return variable_answer("<i/>" * items)
+
+
+def tiny_records_answer(items):
+    return answer("", "", '<return xsi:type="SOAP-ENC:Array" '
+                  f'SOAP-ENC:arrayType="NS2:TIPSObject[{items}]">' + "<i><a/></i>" * items +
+                  "</return>")
+
+
+def shared_array_answer(references, items):
+    """`references` items each referring to one array of `items` nulls."""
+    return variable_answer('<i href="#d"/>' * references).replace(
+        "</SOAP-ENV:Body>", '<d id="d">' + "<i/>" * items + "</d></SOAP-ENV:Body>")
+
+
+def lines_answer(lines):
+    return answer("", "\n" * lines, empty_objects())
+
+
+def text_answer(size, piece=0):
+    """A string result of `size` bytes, in pieces split by comments when `piece`."""
+    text = "x" * size if not piece else ("x" * piece + "<!---->") * (size // piece)
+    return answer("", "", f'<return xsi:type="xsd:string">{text}</return>', "GetKernelDir",
+                  "IIPSSimpleKernel")
+
+
+def action_request(value):
+    """A RequestAction request whose variant parameter is `value`."""
+    return (f'<?xml version="1.0"?>\n<SOAP-ENV:Envelope {NS}><SOAP-ENV:Body>'
+            '<NS1:RequestAction xmlns:NS1="urn:UIPSTypes-IIPSModule">'
+            f'<VariableIdent xsi:type="xsd:string">v</VariableIdent><Value>{value}</Value>'
+            '</NS1:RequestAction></SOAP-ENV:Body></SOAP-ENV:Envelope>')
+
+
+def ignored_header_request(content):
+    """A GetObjects request with `content` inside a header entry nobody reads."""
+    return request("", "", [12]).replace(
+        "<SOAP-ENV:Body>", f"<SOAP-ENV:Header><X>{content}</X></SOAP-ENV:Header><SOAP-ENV:Body>")
+
+
 class FixedAnswer(http.server.BaseHTTPRequestHandler):
     body = b""
 
@@ -100,7 +155,7 @@ class FixedAnswer(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def run_cli(cli, body, cpu_limit):
+def run_cli(cli, body, cpu_limit, call=("IIPSObjectManager.GetObjects", "IDs=[1]")):
     """Exit code, CPU seconds and peak RSS (bytes) of one call answered with `body`."""
     FixedAnswer.body = body.encode()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), FixedAnswer)
@@ -108,7 +163,7 @@ def run_cli(cli, body, cpu_limit):
     limit = lambda: resource.setrlimit(resource.RLIMIT_CPU, (cpu_limit, cpu_limit))
     process = subprocess.Popen(
         [cli, "--host", "127.0.0.1", "--port", str(server.server_address[1]), "--timeout", "20",
-         "call", "IIPSObjectManager.GetObjects", "IDs=[1]"],
+         "call", *call],
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=limit)
     _, status, usage = os.wait4(process.pid, 0)
     server.shutdown()
@@ -141,11 +196,11 @@ class Sim:
         self.process.wait()
 
 
-def post(port, body, timeout=600):
+def post(port, body, timeout=600, service="IIPSObjectManager", operation="GetObjects"):
     """HTTP status of a POST, or the error that ended it."""
     data = body.encode()
-    head = (f"POST /soap/IIPSObjectManager HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-            f"SOAPAction: \"urn:UIPSTypes-IIPSObjectManager#GetObjects\"\r\n"
+    head = (f"POST /soap/{service} HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            f"SOAPAction: \"urn:UIPSTypes-{service}#{operation}\"\r\n"
             f"Content-Type: text/xml\r\nContent-Length: {len(data)}\r\nConnection: close\r\n\r\n")
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
@@ -241,13 +296,17 @@ def main():
 
     idle_cli = run_cli(args.cli, answer("", "", empty_objects()), args.cpu_limit)[2]
 
-    def cli_row(body):
-        code, cpu, peak = run_cli(args.cli, body, args.cpu_limit)
+    def cli_row(body, call=("IIPSObjectManager.GetObjects", "IDs=[1]")):
+        code, cpu, peak = run_cli(args.cli, body, args.cpu_limit, call)
         return f"exit {code}" if code >= 0 else f"signal {-code}", cpu, (peak - idle_cli) / len(body)
 
-    def sim_body(build):
+    def sim_body(build, **where):
         body = build()
-        return lambda port: post(port, body), len(body)
+        return lambda port: post(port, body, **where), len(body)
+
+    variable = ("IIPSVariableManager.GetVariable", "VariableID=1")
+    kernel_dir = ("IIPSSimpleKernel.GetKernelDir",)
+    action = {"service": "IIPSModule", "operation": "RequestAction"}
 
     vectors = {
         "ns-cli-0.5": lambda: cli_row(namespace_answer(MB // 2)),
@@ -266,6 +325,18 @@ def main():
             args.sim, args.cpu_limit, lambda port: header_flood(port, 20 * MB, 600)[0], 20 * MB),
         "headers-sim-60": lambda: measure_sim(
             args.sim, args.cpu_limit, lambda port: header_flood(port, 60 * MB, 600)[0], 60 * MB),
+        "variant-cli": lambda: cli_row(flat_variant_answer(1000000), variable),
+        "records-cli": lambda: cli_row(tiny_records_answer(500000)),
+        "shared-cli": lambda: cli_row(shared_array_answer(500000, 1000), variable),
+        "lines-cli": lambda: cli_row(lines_answer(16800000)),
+        "text-cli": lambda: cli_row(text_answer(20 * MB), kernel_dir),
+        "pieces-cli": lambda: cli_row(text_answer(20 * MB, 1000), kernel_dir),
+        "variant-sim": lambda: measure_sim(
+            args.sim, args.cpu_limit, *sim_body(lambda: action_request("<i/>" * 4000000), **action)),
+        "header-sim": lambda: measure_sim(
+            args.sim, args.cpu_limit, *sim_body(lambda: ignored_header_request("<h/>" * 16000000))),
+        "idsearch-sim": lambda: measure_sim(args.sim, args.cpu_limit, *sim_body(
+            lambda: ignored_header_request("".join(f'<i id="{i}"/>' for i in range(3000000))))),
     }
     chosen = args.vectors or [*vectors, "tricklers-sim"]
     print(f"{'vector':16} {'outcome':>28} {'CPU s':>8} {'peak/input':>10}")

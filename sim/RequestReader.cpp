@@ -3,27 +3,50 @@
 #include "api/UIPSShared.h"
 #include "api/soap/Errors.h"
 #include "api/soap/Registry.h"
+#include "api/soap/TreeBudget.h"
 #include "api/soap/XmlChars.h"
 #include "sim/Slot.h"
 #include "sim/SoapFault.h"
 
 namespace pelvane::sim {
 
+namespace {
+
+constexpr std::string_view kDocument = "The document";
+
+// At most what an entry of the id table allocates: its node, and its share
+// of the bucket array, which doubles while the old one is still held.
+constexpr std::size_t kIdEntryBytes =
+    BuildBudget::heapBytes(sizeof(ValueReader::IdMap::value_type) + 2 * sizeof(void*)) +
+    3 * sizeof(void*);
+
+}  // namespace
+
 RequestReader::RequestReader(std::string_view text) : values_(names_, ids_, text.size()) {
   constexpr std::string_view kMalformed = "The request is not well-formed XML: ";
+  const auto spend = [&](std::size_t bytes) {
+    if (!values_.budget().take(bytes)) values_.exceeded(std::string(kDocument));
+  };
+  // What the request builds counts from its own bytes on.
+  spend(BuildBudget::heapBytes(text.size()));
   try {
     // The parser would turn these into replacement characters.
     CheckCharacterReferences(text);
   } catch (const EDOMParseError& e) {
     throw SoapFault::client(std::string(kMalformed) + e.what());
   }
-  const pugi::xml_parse_result parsed = document_.load_buffer(
-      text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  pugi::xml_parse_result parsed;
+  {
+    const TreeBudget tree(values_.budget());
+    parsed = document_.load_buffer(text.data(), text.size(),
+                                   pugi::parse_default | pugi::parse_ws_pcdata_single);
+    if (tree.refused()) values_.exceeded(std::string(kDocument));
+  }
   if (!parsed)
     throw SoapFault::client(std::string(kMalformed) + parsed.description() + " at offset " +
                             std::to_string(parsed.offset));
 
-  names_ = WireNames(document_);
+  names_ = WireNames(document_, spend);
   const pugi::xml_node envelope = document_.document_element();
   const QName root = names_.elementName(envelope);
   if (root.local != "Envelope" || root.ns != kEnvelopeNs)
@@ -44,12 +67,21 @@ RequestReader::RequestReader(std::string_view text) : values_(names_, ids_, text
   operation_ = names_.elementName(operationElement_);
 
   // One table for the whole envelope: a value may refer into the Header, the
-  // Body's top level or the inside of another value.
-  for (const pugi::xpath_node& n : envelope.select_nodes("//*[@id]")) {
-    const pugi::xml_attribute id = n.node().attribute("id");
-    if (!ids_.emplace(id.value(), n.node()).second)
-      throw SoapFault::client("The id '" + std::string(id.value()) +
-                              "' is given to more than one element");
+  // Body's top level or the inside of another value. Walked without
+  // recursion, as a request may nest deeper than the stack.
+  for (pugi::xml_node n = envelope; n;) {
+    if (const pugi::xml_attribute id = n.attribute("id")) {
+      spend(kIdEntryBytes);
+      if (!ids_.emplace(id.value(), n).second)
+        throw SoapFault::client("The id '" + std::string(id.value()) +
+                                "' is given to more than one element");
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != envelope && !n.next_sibling()) n = n.parent();
+    n = n == envelope ? pugi::xml_node() : n.next_sibling();
   }
   if (header) readHeader(header);
 }

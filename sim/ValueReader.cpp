@@ -21,8 +21,10 @@ namespace {
 constexpr std::size_t kMaxNesting = 64;
 // What a request may build whatever its size.
 constexpr std::size_t kBudgetCeiling = std::size_t(256) << 20;
-// What one value costs besides its text: its slot and the bookkeeping.
-constexpr std::size_t kValueBytes = 64;
+
+std::size_t heapBytes(std::size_t bytes) {
+  return BuildBudget::heapBytes(bytes);
+}
 
 std::string inQuotes(std::string_view text) {
   return "'" + std::string(text) + "'";
@@ -55,10 +57,24 @@ ValueReader::ValueReader(const WireNames& names, const IdMap& ids, std::size_t d
     : names_(names), ids_(ids), budget_(documentBytes, kBudgetCeiling) {}
 
 void ValueReader::spend(std::size_t bytes, const Place& place) {
-  if (!budget_.take(bytes))
-    throw SoapFault::client(place.describe() + ": the request builds more than " +
-                            std::to_string(budget_.limit()) +
-                            " bytes of values, the most a request of its size may build");
+  if (!budget_.take(bytes)) exceeded(place.describe());
+}
+
+void ValueReader::exceeded(const std::string& where) const {
+  throw SoapFault::client(where + ": the request builds more than " +
+                          std::to_string(budget_.limit()) +
+                          " bytes of values, the most a request of its size may build");
+}
+
+std::vector<pugi::xml_node> ValueReader::elementChildren(pugi::xml_node node, const Place& place) {
+  std::size_t count = 0;
+  for (pugi::xml_node child : node.children()) count += child.type() == pugi::node_element;
+  spend(heapBytes(count * sizeof(pugi::xml_node)), place);
+  std::vector<pugi::xml_node> children;
+  children.reserve(count);
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element) children.push_back(child);
+  return children;
 }
 
 std::string Place::describe() const {
@@ -113,7 +129,7 @@ void ValueReader::checkType(pugi::xml_node node, const TypeInfo& type, const Pla
 }
 
 void ValueReader::read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place) {
-  spend(kValueBytes, place);
+  spend(heapBytes(type.slotSize), place);
   readValue(node, type, slot, place);
 }
 
@@ -140,7 +156,8 @@ void ValueReader::readValue(pugi::xml_node node, const TypeInfo& type, void* slo
       checkType(node, type, place);
       if (names_.isNil(node)) return type.setObject(slot, nullptr);
       const std::string_view trimmed = trim(simpleText(node, place));
-      spend(trimmed.size(), place);
+      // The object, and its text twice: here and in the object.
+      spend(heapBytes(type.objectSize) + 2 * BuildBudget::textBytes<char>(trimmed.size()), place);
       const std::string text(trimmed);
       if (!parseDateTime(text))
         throw SoapFault::client(place.describe() + ": " + inQuotes(text) + " is no xsd:dateTime");
@@ -184,7 +201,7 @@ void ValueReader::readSimple(pugi::xml_node node, const TypeInfo& type, void* sl
       }
       throw invalid();
     case Kind::String:
-      spend(text.size() * sizeof(char16_t), place);
+      spend(BuildBudget::textBytes<char16_t>(text.size()), place);
       *static_cast<std::u16string*>(slot) = fromUtf8(text);
       return;
     case Kind::Enum: {
@@ -209,16 +226,13 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
     const QName actual = names_.resolveValue(node, attr.value());
     if (const TypeInfo* t = Registry::instance().typeByName(actual.ns, actual.local)) cls = t;
   }
-  // The record's slots are paid for as it is made, its properties' text as
-  // they are read.
-  std::size_t slots = 0;
-  forEachProperty(*cls, [&](const DeclaredProperty&) { ++slots; });
-  spend(slots * kValueBytes, place);
+  // The record's slots are paid for as it is made, its properties' contents
+  // as they are read.
+  spend(heapBytes(cls->objectSize), place);
   std::unique_ptr<TRemotable> record = cls->create();
 
-  std::vector<pugi::xml_node> children;
-  for (pugi::xml_node child : node.children())
-    if (child.type() == pugi::node_element) children.push_back(child);
+  const std::vector<pugi::xml_node> children = elementChildren(node, place);
+  spend(heapBytes((children.size() + 63) / 64 * 8), place);
   std::vector<bool> used(children.size());
   forEachProperty(*cls, [&](const DeclaredProperty& property) {
     const std::string_view xmlName = xmlNameOf(property, Registry::instance().type(property.owner));
@@ -248,9 +262,7 @@ void ValueReader::readRecord(pugi::xml_node node, const TypeInfo& type, void* sl
 void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot,
                            const Place& place) {
   checkType(node, type, place);
-  std::vector<pugi::xml_node> items;
-  for (pugi::xml_node child : node.children())
-    if (child.type() == pugi::node_element) items.push_back(child);
+  const std::vector<pugi::xml_node> items = elementChildren(node, place);
 
   if (const pugi::xml_attribute attr = names_.attribute(node, kEncodingNs, "arrayType")) {
     const std::string_view value = attr.value();
@@ -273,7 +285,7 @@ void ValueReader::readList(pugi::xml_node node, const TypeInfo& type, void* slot
                               " items and holds " + std::to_string(items.size()));
   }
 
-  spend(items.size() * kValueBytes, place);
+  spend(heapBytes(items.size() * type.element->slotSize), place);
   type.resize(slot, items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
     readValue(items[i], *type.element, type.at(slot, i), Place{&place, "item", {}, i + 1});
@@ -285,10 +297,8 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
     out = Variant();
     return;
   }
-  std::vector<pugi::xml_node> children;
-  for (pugi::xml_node child : node.children())
-    if (child.type() == pugi::node_element) children.push_back(child);
-  spend(children.size() * kValueBytes, place);
+  const std::vector<pugi::xml_node> children = elementChildren(node, place);
+  spend(heapBytes(children.size() * sizeof(Variant)), place);
   std::vector<Variant> elements(children.size());
   for (std::size_t i = 0; i < children.size(); ++i)
     readValue(children[i], typeOf<Variant>(), &elements[i], Place{&place, "item", {}, i + 1});
@@ -307,7 +317,7 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
                              xmlType.local);
   };
   if (!kind || kind->type == Variant::Type::String) {
-    spend(text.size() * sizeof(char16_t), place);
+    spend(BuildBudget::textBytes<char16_t>(text.size()), place);
     out = Variant::string(fromUtf8(text));
   } else if (kind->isInteger()) {
     const auto v = parseInteger(text, kind->min, kind->max);
@@ -326,7 +336,7 @@ void ValueReader::readVariant(pugi::xml_node node, void* slot, const Place& plac
     if (!v) throw invalid();
     out = Variant::date(*v);
   } else {
-    spend(text.size(), place);
+    spend(heapBytes(text.size()), place);
     auto v = decodeBase64(text);
     if (!v) throw invalid();
     out = Variant::bytes(std::move(*v));

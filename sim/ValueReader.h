@@ -47,6 +47,12 @@ class ValueReader {
 
   void read(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
 
+  // What the request builds besides its values (its tree, its names, its
+  // ids) is taken from the same budget.
+  BuildBudget& budget() { return budget_; }
+  // The client fault for a request past its budget, at `where`.
+  [[noreturn]] void exceeded(const std::string& where) const;
+
   // The bytes of values a request of `documentBytes` may build.
   static std::size_t budgetFor(std::size_t documentBytes);
 
@@ -55,6 +61,8 @@ class ValueReader {
   static bool accepts(const TypeInfo& type, const QName& actual);
   // Takes `bytes` from the budget; a client fault at `place` when too few are left.
   void spend(std::size_t bytes, const Place& place);
+  // The element children of `node`, their vector paid for before it is made.
+  std::vector<pugi::xml_node> elementChildren(pugi::xml_node node, const Place& place);
   // read() for a value whose slot was paid for already.
   void readValue(pugi::xml_node node, const TypeInfo& type, void* slot, const Place& place);
   pugi::xml_node resolve(pugi::xml_node node, const Place& place) const;

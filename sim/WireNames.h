@@ -5,6 +5,7 @@
 // many declarations and prefixed attributes the request holds.
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -32,7 +33,10 @@ std::string_view localName(std::string_view qualified);
 class WireNames {
  public:
   WireNames() = default;
-  explicit WireNames(const pugi::xml_document& document) : scopes_(document) {}
+  // `charge` as for xml::NamespaceScopes.
+  explicit WireNames(const pugi::xml_document& document,
+                     const std::function<void(std::size_t)>& charge = {})
+      : scopes_(document, charge) {}
 
   // The element's own name, resolved.
   QName elementName(pugi::xml_node node) const;

@@ -7,9 +7,23 @@
 #include <random>
 #include <stdexcept>
 
+#include "api/soap/BuildBudget.h"
+
 namespace pelvane::answer {
 
 namespace {
+
+using Charge = std::function<void(std::size_t)>;
+
+// Makes room for `needed` elements in `c`, doubling as a vector or string
+// would, with the new block charged before it is allocated.
+template <class C>
+void makeRoom(C& c, std::size_t needed, const Charge& charge) {
+  if (needed <= c.capacity()) return;
+  const std::size_t capacity = std::max(needed, 2 * c.capacity());
+  charge(BuildBudget::heapBytes(capacity * sizeof(typename C::value_type)));
+  c.reserve(capacity);
+}
 
 constexpr std::size_t kHeadChars = 40;
 static_assert(kHeadChars % 8 == 0);
@@ -63,8 +77,8 @@ inline uint64_t hashOf(std::string_view head) {
 // one; zero is free). Held only while the lines are read.
 class HeadTable {
  public:
-  HeadTable(const std::string& text, const std::vector<uint32_t>& ends)
-      : text_(text), ends_(ends) {}
+  HeadTable(const std::string& text, const std::vector<uint32_t>& ends, const Charge& charge)
+      : text_(text), ends_(ends), charge_(charge) {}
 
   // The number of `head`, or none when it is new (or when the probe gets long,
   // which only heads made to collide do: such a head is then kept again
@@ -81,6 +95,7 @@ class HeadTable {
 
   // Enters head number `number`, just appended to the text.
   void add(uint32_t number, uint64_t hash) {
+    makeRoom(hashes_, hashes_.size() + 1, charge_);
     hashes_.push_back(hash);
     if (hashes_.size() * 2 > slots_.size()) return grow();
     place(number);
@@ -106,22 +121,25 @@ class HeadTable {
   }
 
   void grow() {
-    slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+    const std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+    charge_(BuildBudget::heapBytes(size * sizeof(uint32_t)));
+    slots_.assign(size, 0);
     for (uint32_t n = 0; n < hashes_.size(); ++n) place(n);
   }
 
   const std::string& text_;
   const std::vector<uint32_t>& ends_;
+  const Charge& charge_;
   std::vector<uint32_t> slots_;
   std::vector<uint64_t> hashes_;  // per head number
 };
 
 }  // namespace
 
-AnswerLines::AnswerLines(std::string_view bytes) {
+AnswerLines::AnswerLines(std::string_view bytes, const Charge& charge) {
   if (bytes.size() > std::numeric_limits<uint32_t>::max())
     throw std::length_error("AnswerLines: document of 4 GiB or more");
-  HeadTable seen(headText_, headEnds_);
+  HeadTable seen(headText_, headEnds_, charge);
   for (std::size_t start = 0;;) {
     const void* lineEnd = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
     const std::size_t end =
@@ -133,10 +151,14 @@ AnswerLines::AnswerLines(std::string_view bytes) {
     std::optional<uint32_t> number = seen.find(head, hash);
     if (!number) {
       number = uint32_t(headEnds_.size());
+      makeRoom(headText_, headText_.size() + head.size(), charge);
+      makeRoom(headEnds_, headEnds_.size() + 1, charge);
       headText_.append(head);
       headEnds_.push_back(uint32_t(headText_.size()));
       seen.add(*number, hash);
     }
+    makeRoom(lineStarts_, lineStarts_.size() + 1, charge);
+    makeRoom(lineHeads_, lineHeads_.size() + 1, charge);
     lineStarts_.push_back(uint32_t(start));
     lineHeads_.push_back(*number);
     if (!lineEnd) break;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,10 @@ struct SourceLine {
 class AnswerLines {
  public:
   // `bytes` must be below 4 GiB (answers and requests are capped far lower).
-  explicit AnswerLines(std::string_view bytes);
+  // `charge` is told the bytes of each block the table allocates, before it
+  // does: a document of nothing but line breaks has a line per byte.
+  explicit AnswerLines(
+      std::string_view bytes, const std::function<void(std::size_t)>& charge = [](std::size_t) {});
 
   // The line that holds `offset`.
   SourceLine lineAt(std::size_t offset) const;

@@ -1,9 +1,11 @@
 #include "api/soap/AnswerNodes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "api/soap/Errors.h"
 #include "api/soap/SecretMask.h"
+#include "api/soap/Slots.h"
 #include "api/soap/XmlEscape.h"
 
 namespace pelvane::answer {
@@ -82,30 +84,56 @@ bool isText(pugi::xml_node n) {
   return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
+namespace {
+
+// Appends a node's markup to `out`, or only counts its bytes without one.
+struct MarkupWriter : pugi::xml_writer {
+  std::string* out = nullptr;
+  std::size_t size = 0;
+  void write(const void* data, std::size_t bytes) override {
+    size += bytes;
+    if (out) out->append(static_cast<const char*>(data), bytes);
+  }
+};
+
+}  // namespace
+
 std::string markup(pugi::xml_node n) {
-  struct Writer : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, std::size_t size) override {
-      out.append(static_cast<const char*>(data), size);
-    }
-  } writer;
+  std::string out;
+  MarkupWriter writer;
+  writer.out = &out;
   n.print(writer, "", pugi::format_raw);
-  return std::move(writer.out);
+  return out;
 }
 
-std::string_view elementText(pugi::xml_node e, std::string& storage) {
+std::string_view elementText(pugi::xml_node e, std::string& storage, ValueBudget& budget) {
   const char* own = e.value();
   const pugi::xml_node first = e.first_child();
   if (!first) return own;
   bool onlyText = true;
   for (pugi::xml_node c = first; c && onlyText; c = c.next_sibling()) onlyText = isText(c);
+  // Measured first, so that the pieced text is charged before it is made. An
+  // escaped character takes at most six bytes ("&quot;").
+  MarkupWriter measure;
+  std::size_t size = std::strlen(own) * (onlyText ? 1 : 6);
+  for (pugi::xml_node c = first; c; c = c.next_sibling()) {
+    if (onlyText)
+      size += std::strlen(c.value());
+    else
+      c.print(measure, "", pugi::format_raw);
+  }
+  size += measure.size;
+  budget.spendBlock(size + 1);
   storage.clear();
+  storage.reserve(size);
   if (onlyText) {
     storage = own;
     for (pugi::xml_node c = first; c; c = c.next_sibling()) storage += c.value();
   } else {
     xml::appendEscaped(storage, own);
-    for (pugi::xml_node c = first; c; c = c.next_sibling()) storage += markup(c);
+    MarkupWriter writer;
+    writer.out = &storage;
+    for (pugi::xml_node c = first; c; c = c.next_sibling()) c.print(writer, "", pugi::format_raw);
   }
   return storage;
 }

@@ -8,6 +8,10 @@
 
 #include "api/soap/AnswerLines.h"
 
+namespace pelvane {
+class ValueBudget;
+}
+
 namespace pelvane::answer {
 
 // The parser keeps an element's leading text in the element itself (its
@@ -28,8 +32,8 @@ std::string markup(pugi::xml_node node);
 
 // The element's character data when its content is only text, otherwise the
 // markup of all its content. `storage` holds the text when it is pieced
-// together.
-std::string_view elementText(pugi::xml_node element, std::string& storage);
+// together, charged to `budget` before it is.
+std::string_view elementText(pugi::xml_node element, std::string& storage, ValueBudget& budget);
 
 // The text of an element that must hold one text node (EXMLDocError
 // otherwise); an element without any content reads as the empty text when

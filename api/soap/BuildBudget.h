@@ -1,12 +1,14 @@
 // What reading one document may build, in bytes. A holder of a shared value
 // gets its own copy, so a small document whose items all refer to one long
 // text, or a chain of records each referring to the next one twice, would
-// otherwise build gigabytes or take exponential time. The answer reader and
-// the stand-in's request reader both charge what each value of theirs costs
-// before they make it.
+// otherwise build gigabytes or take exponential time; and a value of a few
+// bytes (an empty element) becomes an object of a hundred. The answer reader
+// and the stand-in's request reader both charge what they really allocate,
+// the parse tree included, before they make it.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace pelvane {
 
@@ -30,6 +32,19 @@ class BuildBudget {
       : limit_(limitFor(documentBytes, ceiling)), left_(limit_) {}
 
   std::size_t limit() const { return limit_; }
+  std::size_t left() const { return left_; }
+
+  // What the heap takes for a block of `bytes`: glibc's chunks carry an
+  // 8-byte header, come in steps of 16 and are at least 32 bytes.
+  static constexpr std::size_t heapBytes(std::size_t bytes) {
+    return bytes == 0 ? 0 : bytes < 24 ? 32 : (bytes + 8 + 15) & ~std::size_t(15);
+  }
+  // The heap block of a text of `chars` characters of `Char`: none while it
+  // fits in the string object itself.
+  template <class Char>
+  static constexpr std::size_t textBytes(std::size_t chars) {
+    return chars < (15 / sizeof(Char) + 1) ? 0 : heapBytes((chars + 1) * sizeof(Char));
+  }
 
   // Takes `count` times `bytesEach`; false, taking nothing, when less is left.
   [[nodiscard]] bool take(std::size_t count, std::size_t bytesEach = 1) {

@@ -146,6 +146,7 @@ template <class T>
 constexpr TypeInfo simpleType(Kind kind, const char* name) {
   return TypeInfo{.kind = kind,
                   .name = name,
+                  .slotSize = sizeof(FieldT<T>),
                   .newSlot = &newSlot<FieldT<T>>,
                   .deleteSlot = &deleteSlot<FieldT<T>>};
 }
@@ -155,6 +156,7 @@ constexpr TypeInfo enumType(const char* name, std::span<const char* const> membe
   return TypeInfo{.kind = Kind::Enum,
                   .name = name,
                   .members = members,
+                  .slotSize = sizeof(T),
                   .newSlot = &newSlot<T>,
                   .deleteSlot = &deleteSlot<T>};
 }
@@ -169,6 +171,8 @@ constexpr TypeInfo recordType(const char* name, std::span<const PropertyInfo> pr
                   .isInstance = &isInstance<T>,
                   .getObject = &getObject<T>,
                   .setObject = &setObject<T>,
+                  .slotSize = sizeof(std::unique_ptr<T>),
+                  .objectSize = sizeof(T),
                   .newSlot = &newSlot<std::unique_ptr<T>>,
                   .deleteSlot = &deleteSlot<std::unique_ptr<T>>};
 }
@@ -181,6 +185,7 @@ constexpr TypeInfo listType(const char* name) {
                   .size = &listSize<L>,
                   .resize = &listResize<L>,
                   .at = &listAt<L>,
+                  .slotSize = sizeof(L),
                   .newSlot = &newSlot<L>,
                   .deleteSlot = &deleteSlot<L>};
 }

@@ -19,6 +19,7 @@
 #include "api/soap/RecordProperties.h"
 #include "api/soap/Slots.h"
 #include "api/soap/Text.h"
+#include "api/soap/TreeBudget.h"
 #include "api/soap/Variant.h"
 #include "api/soap/XSDateTime.h"
 #include "api/soap/XmlChars.h"
@@ -100,7 +101,7 @@ enum class Place { Value, Property, Item };
 class AnswerReader {
  public:
   AnswerReader(const ServiceRegistration& service, const OperationInfo& op)
-      : service_(service), op_(op), params_(op.params.size()), budget_(0) {}
+      : service_(service), op_(op), params_(op.params.size()) {}
 
   void read(std::string bytes);
   void commit(std::span<const ArgRef> args, void* result,
@@ -193,24 +194,30 @@ class AnswerReader {
   std::optional<Pending> result_;
   std::vector<std::optional<Pending>> params_;
   std::vector<std::unique_ptr<TSOAPHeader>> headers_;
-  ValueBudget budget_;
+  ValueBudget budget_ = ValueBudget(0);
 };
 
 void AnswerReader::parse(std::string bytes) {
   bytes_ = std::move(bytes);
   ToUtf8(bytes_);
   CheckCharacterReferences(bytes_);
+  // Everything reading the answer builds counts, beginning with the answer.
+  budget_ = ValueBudget(bytes_.size());
+  budget_.spendBlock(bytes_.capacity());
   // The tree refers to the answer's bytes instead of a copy of them; the
   // lines are kept only for the message of a parse that fails.
-  const AnswerLines lines(bytes_);
-  const pugi::xml_parse_result r =
-      doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
+  const AnswerLines lines(bytes_, [&](std::size_t bytes) { budget_.take(bytes); });
+  pugi::xml_parse_result r;
+  {
+    const TreeBudget tree(budget_.budget());
+    r = doc_.load_buffer_inplace(bytes_.data(), bytes_.size(), kParseOptions, pugi::encoding_utf8);
+    if (tree.refused()) budget_.exceeded();
+  }
   CheckAnswer(doc_, r.status, kMaxDocumentDepth);
   if (r.status == pugi::status_no_document_element) throw invalidAnswer();
   if (!r) throw EDOMParseError(parseErrorMessage(r.description(), lines.lineAt(r.offset)));
   CheckCallGoesOn();
-  names_ = xml::NamespaceScopes(doc_);
-  budget_ = ValueBudget(bytes_.size());
+  names_ = xml::NamespaceScopes(doc_, [&](std::size_t bytes) { budget_.take(bytes); });
 }
 
 void AnswerReader::read(std::string bytes) {
@@ -298,6 +305,7 @@ void AnswerReader::indexEverything() {
 // The entry of an id that `element` carries; an id that names two elements
 // leaves a reference to it ambiguous.
 AnswerReader::IdEntry& AnswerReader::claim(std::string_view id, xml_node element) {
+  budget_.take(ids_.bytesToInsert());
   IdEntry& entry = ids_.insert(id);
   if (entry.target && entry.target != element)
     throw invalidAnswer("id \"" + std::string(id) + "\" mehrfach vergeben");
@@ -414,7 +422,7 @@ void AnswerReader::readHeader(xml_node header) {
             h.type->derivesFrom(typeOf<TSOAPHeader>()))
           type = h.type;
     if (type) {
-      budget_.spend();
+      budget_.spendObject(*type);
       std::unique_ptr<TSOAPHeader> h(static_cast<TSOAPHeader*>(type->create().release()));
       {
         Nesting nesting(*this);
@@ -445,7 +453,9 @@ void AnswerReader::readFault() {
     if (EqualsIgnoreCase(name, "faultactor")) actor = c;
   }
   std::string storage;
-  const auto textOf = [&](xml_node n) { return n ? std::string(elementText(n, storage)) : ""; };
+  const auto textOf = [&](xml_node n) {
+    return n ? std::string(elementText(n, storage, budget_)) : "";
+  };
   throw ERemotableException(textOf(text), textOf(code), textOf(actor),
                             detail ? markup(detail) : "");
 }
@@ -504,9 +514,14 @@ void AnswerReader::readPending(xml_node e, Pending& value) {
     return;
   }
   Nesting nesting(*this);
-  if (const xml_node list = listElement(e))
-    for (xml_node c = firstElement(list); c; c = c.next_sibling())
-      if (c.type() == pugi::node_element) value.objects.push_back(readObject(c, *type.element));
+  const xml_node list = listElement(e);
+  if (!list) return;
+  // The owners here, and the list they move to once the answer is read.
+  const std::size_t n = elementCount(list);
+  budget_.take(2 * BuildBudget::heapBytes(n * type.element->slotSize));
+  value.objects.reserve(n);
+  for (xml_node c = firstElement(list); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) value.objects.push_back(readObject(c, *type.element));
 }
 
 // ---- values -----------------------------------------------------------------
@@ -525,11 +540,12 @@ void AnswerReader::readInto(xml_node e, const TypeInfo& type, void* slot, Place 
       *static_cast<Variant*>(slot) = readVariant(e, place == Place::Property);
       return;
     default: {
-      budget_.spend();
+      // The slot is paid for by what holds it; a text's characters as they are stored.
       const xml_node source = follow(e);
       std::string storage;
-      storeSimple(type, slot,
-                  place == Place::Item ? singleText(source, true) : elementText(source, storage));
+      storeSimple(
+          type, slot,
+          place == Place::Item ? singleText(source, true) : elementText(source, storage, budget_));
     }
   }
 }
@@ -566,7 +582,6 @@ std::unique_ptr<TRemotable> AnswerReader::readRecord(xml_node e, const TypeInfo&
   step();
   const char* href = hrefOf(e);
   if (isNull(e, href)) return nullptr;
-  budget_.spend();
   Nesting nesting(*this);
   const Target t = resolve(e, href, true);
   if (t.id && t.id->reading)
@@ -581,6 +596,7 @@ std::unique_ptr<TRemotable> AnswerReader::readRecord(xml_node e, const TypeInfo&
   const TypeInfo* named = registeredType(elementType(t.element));
   const TypeInfo& type =
       named && named->kind == Kind::Record && named->derivesFrom(expected) ? *named : expected;
+  budget_.spendObject(type);
   std::unique_ptr<TRemotable> record = type.create();
   if (t.id) t.id->reading = true;
   fillRecord(t.element, *record, type);
@@ -617,10 +633,10 @@ void AnswerReader::fillRecord(xml_node e, TRemotable& record, const TypeInfo& ty
 
 std::unique_ptr<TRemotable> AnswerReader::readDateTime(xml_node e) {
   if (isNull(e)) return nullptr;
-  budget_.spend();
   const std::string_view text = singleText(follow(e), false);
   CheckXSDateTime(text);
-  budget_.spendText(text.size());
+  budget_.spendObject(typeOf<TXSDateTime>());
+  budget_.take(BuildBudget::textBytes<char>(text.size()));
   return std::make_unique<TXSDateTime>(std::string(text));
 }
 
@@ -636,7 +652,7 @@ void AnswerReader::readList(xml_node e, const TypeInfo& type, void* slot) {
   Nesting nesting(*this);
   const xml_node list = listElement(e);
   const std::size_t n = list ? elementCount(list) : 0;
-  budget_.spend(n);
+  budget_.spendSlots(*type.element, n);
   type.resize(slot, n);
   std::size_t i = 0;
   for (xml_node c = firstElement(list); c; c = c.next_sibling())
@@ -674,9 +690,9 @@ constexpr VariantKind kVariantKinds[] = {
     {"boolean", VariantKind::Refused},
 };
 
+// The variant itself is paid for by what holds it; its items and text here.
 Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
   step();
-  budget_.spend();
   if (isNull(referring)) return Variant::null();
   const xml_node e = follow(referring);
   if (e != referring && isNull(e)) return Variant::null();
@@ -689,7 +705,10 @@ Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
   const std::size_t children =
       inRecord ? ownText + std::distance(e.begin(), e.end()) : elementCount(e);
   if (children >= 2 || firstHoldsText || xml::attributeNamed(e, "VarArrayType")) {
+    const std::size_t count = inRecord ? elementCount(e) : children;
+    budget_.spendBlock(count * sizeof(Variant));
     std::vector<Variant> items;
+    items.reserve(count);
     for (xml_node c = firstElement(e); c; c = c.next_sibling())
       if (c.type() == pugi::node_element) items.push_back(readVariant(c, inRecord));
     return Variant::array(std::move(items));
@@ -697,7 +716,7 @@ Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
 
   const xml::QName type = elementType(e);
   std::string storage;
-  const std::string_view text = inRecord ? singleText(e, false) : elementText(e, storage);
+  const std::string_view text = inRecord ? singleText(e, false) : elementText(e, storage, budget_);
   const VariantKind* kind = nullptr;
   if (type.ns == xml::kXsdNs || type.ns == xml::kXsdNs1999 || type.ns == xml::kXsdNs2000)
     for (const VariantKind& k : kVariantKinds)

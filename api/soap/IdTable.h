@@ -27,6 +27,13 @@ class IdTable {
     }
   }
 
+  // At most what the next insert allocates: a larger table of slots while
+  // the old one is moved into it, and the value.
+  std::size_t bytesToInsert() const {
+    const bool grows = (values_.size() + 1) * 2 > slots_.size();
+    return (grows ? capacityFor(values_.size() + 1) * sizeof(Slot) : 0) + sizeof(V);
+  }
+
   // The value of `id`, made when the table has none yet. The key's text must
   // outlive the table.
   V& insert(std::string_view id) {

@@ -13,15 +13,15 @@ namespace pelvane {
 
 namespace {
 
+// The slot `to` is paid for by what holds it.
 void copyValue(const TypeInfo& type, void* to, void* from, ValueBudget& budget) {
-  budget.spend();
   visitSlot(type, to, [&]<class T>(T& target) {
     if constexpr (ObjectStorage<T>) {
       if (const TRemotable* object = type.getObject(from))
         type.setObject(to, CopyObject(*object, budget));
     } else if constexpr (ListStorage<T>) {
       const std::size_t n = type.size(from);
-      budget.spend(n);
+      budget.spendSlots(*type.element, n);
       type.resize(to, n);
       for (std::size_t i = 0; i < n; ++i)
         copyValue(*type.element, type.at(to, i), type.at(from, i), budget);
@@ -44,8 +44,8 @@ void ValueBudget::exceeded() const {
 
 void ValueBudget::spendCopyOf(const Variant& value) {
   spendText(value.asString().size());
-  if (!budget_.take(value.asBytes().size())) exceeded();
-  spend(value.asArray().size());
+  spendBlock(value.asBytes().size());
+  spendBlock(value.asArray().size() * sizeof(Variant));
   for (const Variant& item : value.asArray()) spendCopyOf(item);
 }
 
@@ -65,11 +65,11 @@ void MoveValue(const TypeInfo& type, void* to, void* from) {
 }
 
 std::unique_ptr<TRemotable> CopyObject(const TRemotable& object, ValueBudget& budget) {
-  budget.spend();
   const TypeInfo& type = object.typeInfo();
+  budget.spendObject(type);
   if (type.kind == Kind::DateTime) {
     const std::string& text = static_cast<const TXSDateTime&>(object).Text;
-    budget.spendText(text.size());
+    budget.take(BuildBudget::textBytes<char>(text.size()));
     return std::make_unique<TXSDateTime>(text);
   }
   std::unique_ptr<TRemotable> copy = type.create();

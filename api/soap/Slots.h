@@ -13,33 +13,39 @@
 
 namespace pelvane {
 
-// What an answer builds, charged against its BuildBudget: each value and
-// each text, shared references included, before it is made.
+// What an answer builds, charged against its BuildBudget before it is made:
+// the answer's own bytes, its parse tree and line table, and each object,
+// list, variant and text at the size the heap gives it, shared references
+// included.
 class ValueBudget {
  public:
-  // What any value costs besides its text: about the size of a slot.
-  static constexpr std::size_t kBytesPerValue = 16;
   // Never more than this, however large the answer.
   static constexpr std::size_t kCeiling = std::size_t(2) << 30;
 
   explicit ValueBudget(std::size_t documentBytes) : budget_(documentBytes, kCeiling) {}
 
-  // Records, list elements and simple values. Inline, as the reader calls it
-  // for every value.
-  void spend(std::size_t values = 1) {
-    if (!budget_.take(values, kBytesPerValue)) exceeded();
+  BuildBudget& budget() { return budget_; }
+
+  // `bytes` as they are. Inline, as the reader calls these for every value.
+  void take(std::size_t bytes) {
+    if (!budget_.take(bytes)) exceeded();
+  }
+  // One heap block of `bytes`.
+  void spendBlock(std::size_t bytes) { take(BuildBudget::heapBytes(bytes)); }
+  // A record or date-time object of `type`.
+  void spendObject(const TypeInfo& type) { spendBlock(type.objectSize); }
+  // The slots of `count` elements of `element`, in one vector.
+  void spendSlots(const TypeInfo& element, std::size_t count) {
+    spendBlock(count * element.slotSize);
   }
   // A text of `length` characters, kept as UTF-16: a UTF-8 text's byte count
   // is never below its UTF-16 length, so it may be passed instead.
-  void spendText(std::size_t length) {
-    if (!budget_.take(length, sizeof(char16_t))) exceeded();
-  }
+  void spendText(std::size_t length) { take(BuildBudget::textBytes<char16_t>(length)); }
   // What a copy of `value` holds besides the variant itself.
   void spendCopyOf(const Variant& value);
-
- private:
   [[noreturn]] void exceeded() const;
 
+ private:
   BuildBudget budget_;
 };
 

@@ -18,11 +18,16 @@ const TypeInfo DateTimeType{.kind = Kind::DateTime,
                             .isInstance = &isInstance<TXSDateTime>,
                             .getObject = &getObject<TXSDateTime>,
                             .setObject = &setObject<TXSDateTime>,
+                            .slotSize = sizeof(std::unique_ptr<TXSDateTime>),
+                            .objectSize = sizeof(TXSDateTime),
                             .newSlot = &newSlot<std::unique_ptr<TXSDateTime>>,
                             .deleteSlot = &deleteSlot<std::unique_ptr<TXSDateTime>>};
 // The header base: a record class of its own, with no declared property.
-const TypeInfo TSOAPHeaderType{
-    .kind = Kind::Record, .name = "TSOAPHeader", .isInstance = &isInstance<TSOAPHeader>};
+const TypeInfo TSOAPHeaderType{.kind = Kind::Record,
+                               .name = "TSOAPHeader",
+                               .isInstance = &isInstance<TSOAPHeader>,
+                               .slotSize = sizeof(std::unique_ptr<TSOAPHeader>),
+                               .objectSize = sizeof(TSOAPHeader)};
 }  // namespace detail
 
 const OperationInfo* ServiceInfo::findOperation(std::string_view opName) const {

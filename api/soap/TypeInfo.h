@@ -77,6 +77,11 @@ struct TypeInfo {
   void (*resize)(void* list, std::size_t n) = nullptr;
   void* (*at)(void* list, std::size_t index) = nullptr;
 
+  // Every type: the bytes of its slot (sizeof the C++ storage above), and for
+  // records and date-times the bytes of one object of the class, which
+  // readers charge before they make one.
+  std::size_t slotSize = 0;
+  std::size_t objectSize = 0;
   // Every type: making and freeing a free-standing slot (used by callers that
   // build arguments at run time, such as the CLI).
   void* (*newSlot)() = nullptr;

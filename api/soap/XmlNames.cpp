@@ -75,7 +75,9 @@ pugi::xml_attribute attributeNamed(pugi::xml_node element, std::string_view loca
   return {};
 }
 
-NamespaceScopes::NamespaceScopes(pugi::xml_node root) {
+NamespaceScopes::NamespaceScopes(pugi::xml_node root,
+                                 const std::function<void(std::size_t)>& charge) {
+  static_assert(sizeof(Change) == 24);
   // Per element entered and not yet left: the prefixes it declared, each with
   // the binding it hid, which comes back where the element's subtree ends.
   struct Hidden {
@@ -96,6 +98,7 @@ NamespaceScopes::NamespaceScopes(pugi::xml_node root) {
       std::vector<Change>& changes = changes_[prefix];
       // A second declaration of a prefix on one element is ignored.
       if (!changes.empty() && changes.back().from == lastName) continue;
+      if (charge) charge(kBytesPerDeclaration);
       hidden.push_back({prefix, changes.empty() ? std::string_view() : changes.back().ns});
       changes.push_back({lastName, a.value()});
       ++declared;

@@ -3,6 +3,7 @@
 // resolved here through the xmlns declarations in scope of a node.
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <unordered_map>
@@ -61,8 +62,15 @@ pugi::xml_attribute attributeNamed(pugi::xml_node element, std::string_view loca
 class NamespaceScopes {
  public:
   NamespaceScopes() = default;
-  // Every element of `root`'s subtree; `root` may be the document.
-  explicit NamespaceScopes(pugi::xml_node root);
+  // Every element of `root`'s subtree; `root` may be the document. `charge`,
+  // when given, is told kBytesPerDeclaration before each declaration is kept.
+  explicit NamespaceScopes(pugi::xml_node root,
+                           const std::function<void(std::size_t)>& charge = {});
+
+  // At most what keeping one declaration allocates: two changes in a vector
+  // that doubles (its old block alive while it moves), the hidden binding,
+  // and a new prefix's map node and bucket.
+  static constexpr std::size_t kBytesPerDeclaration = 3 * 2 * 24 + 3 * 32 + 96;
 
   // The namespace bound to `prefix` in scope of `element`, its own
   // declarations included (the default namespace for an empty prefix);

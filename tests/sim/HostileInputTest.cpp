@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "api/SessionMessages.h"
+#include "api/soap/BuildBudget.h"
 #include "sim/AnswerSize.h"
 #include "sim/MessageSessions.h"
 #include "tests/sim/SoapCall.h"
@@ -69,6 +70,76 @@ TEST_F(SimHostileInput, ManyReferencesToOneLongStringAreAClientFault) {
             std::string::npos)
       << a.faultString();
   expectSmallAndServing(sim, client);
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Requests whose parse tree, names or values would take many times their
+// bytes: the stand-in's peak stays within 8 N + 1 MiB of a request of N bytes
+// over what it held after an ordinary call, and the request is a client
+// fault.
+TEST_F(SimHostileInput, AnyShapeStaysWithinEightTimesItsBytes) {
+  std::string ids;
+  for (int i = 0; i < 3000000; ++i) ids += "<i id=\"" + std::to_string(i) + "\"/>";
+  const std::string getObjects =
+      operation("GetObjects", "urn:UIPSTypes-IIPSObjectManager",
+                R"(<IDs xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="xsd:unsignedShort[1]">)"
+                "<item>12</item></IDs>");
+  struct Case {
+    const char* name;
+    std::string service, operation;
+    std::string request;
+  };
+  const std::vector<Case> cases = {
+      {"a variant of 2 M empty items", "IIPSModule", "RequestAction",
+       envelope(operation("RequestAction", "urn:UIPSTypes-IIPSModule",
+                          R"(<VariableIdent xsi:type="xsd:string">v</VariableIdent><Value>)" +
+                              repeated("<i/>", 2000000) + "</Value>"))},
+      {"16 M elements in a header entry nobody reads", "IIPSObjectManager", "GetObjects",
+       envelopeOf("<X>" + repeated("<h/>", 16000000) + "</X>", getObjects)},
+      {"3 M elements with an id", "IIPSObjectManager", "GetObjects",
+       envelopeOf("<X>" + ids + "</X>", getObjects)},
+      {"100,000 namespace declarations", "IIPSObjectManager", "GetObjects",
+       envelopeOf(
+           "<X " +
+               [] {
+                 std::string declarations;
+                 for (int i = 0; i < 100000; ++i)
+                   declarations += "xmlns:p" + std::to_string(i) + "=\"u\" ";
+                 return declarations;
+               }() +
+               "/>",
+           getObjects)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim;
+    SoapClient client(sim);
+    ASSERT_EQ(client
+                  .call("IIPSSimpleKernel", "GetKernelVersion",
+                        "<NS1:GetKernelVersion xmlns:NS1=\"urn:UIPSTypes-IIPSSimpleKernel\"/>")
+                  .status,
+              200);
+    const long idle = sim.rssKiB();
+    const Answer a = client.post(c.service, c.operation, c.request);
+    EXPECT_EQ(a.status, 500);
+    EXPECT_EQ(a.faultCode(), "SOAP-ENV:Client");
+    EXPECT_NE(a.faultString().find("the request builds more than"), std::string::npos)
+        << a.faultString().substr(0, 300);
+#if !defined(__SANITIZE_ADDRESS__)  // redzones and freed blocks held back are no part of it
+    const long boundKiB = long((c.request.size() * pelvane::BuildBudget::kPerDocumentByte +
+                                pelvane::BuildBudget::kAllowance) /
+                               1024);
+    EXPECT_LE(sim.peakRssKiB() - idle, boundKiB)
+        << "peak " << sim.peakRssKiB() << " KiB, idle " << idle << " KiB, request "
+        << c.request.size() << " bytes";
+#endif
+  }
 }
 
 TEST_F(SimHostileInput, OneLongRecordAskedForOverAndOverIsAServerFault) {

@@ -20,4 +20,26 @@ std::string SharedStringAnswer(std::size_t items, std::size_t length);
 // sharing.
 std::string SharedRecordOfSharedTextsAnswer(std::size_t items, std::size_t length);
 
+// Answers that build far more than their bytes without sharing anything.
+
+// A TIPSVariable answer (GetVariable) whose value's variant is an array of
+// `items` empty elements: a variant object per four bytes.
+std::string FlatVariantAnswer(std::size_t items);
+
+// A TIPSObjects answer of `items` records each with one unknown child: a
+// record object per eleven bytes.
+std::string TinyRecordsAnswer(std::size_t items);
+
+// A TIPSVariable answer whose variant holds `references` items that each
+// refer to one array of `items` empty elements.
+std::string SharedArrayAnswer(std::size_t references, std::size_t items);
+
+// An empty TIPSObjects answer with `lines` line breaks before its response
+// element: an entry of the line table per byte.
+std::string BlankLinesAnswer(std::size_t lines);
+
+// A GetKernelDir answer: a text of `length` bytes, in pieces of `piece`
+// bytes between comments, or whole when `piece` is 0.
+std::string LongTextAnswer(std::size_t length, std::size_t piece);
+
 }  // namespace pelvane::test
