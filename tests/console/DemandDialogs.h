@@ -124,6 +124,7 @@ class OwnSettings {
 
  private:
   void Set(const std::string& name, const std::filesystem::path& value) {
+    std::filesystem::create_directories(value);
     const char* old = std::getenv(name.c_str());
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     ::setenv(name.c_str(), value.c_str(), 1);
