@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "api/soap/CallAbort.h"
 #include "api/soap/Errors.h"
 
 namespace pelvane {
@@ -59,6 +60,12 @@ std::string Base64(const unsigned char* data, std::size_t size) {
     out += i + 2 < size ? kDigits[v & 63] : '=';
   }
   return out;
+}
+
+// Ends a handshake that the call's abort overtook (libcurl asks at least
+// once a second, and with every byte that moves).
+int StopWhenAborted(void* abort, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return abort && static_cast<TCallAbort*>(abort)->Aborted() ? 1 : 0;
 }
 
 }  // namespace
@@ -123,7 +130,13 @@ TCertificateInfo ProbeCertificate(const TServerTarget& target,
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(connectTimeout.count()));
-  if (const CURLcode rc = curl_easy_perform(h); rc != CURLE_OK)
+  TCallAbort* abort = TCallAbort::Current();
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, StopWhenAborted);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, abort);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  const CURLcode rc = curl_easy_perform(h);
+  if (rc == CURLE_ABORTED_BY_CALLBACK) throw EAbort();
+  if (rc != CURLE_OK)
     throw ESOAPHTTPException(std::string(error[0] ? error : curl_easy_strerror(rc)) +
                              " - URL:" + url);
   curl_certinfo* chain = nullptr;

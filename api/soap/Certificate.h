@@ -23,7 +23,8 @@ struct TCertificateInfo {
 
 // Connects to an https target and reads the certificate it presents,
 // without trusting it and without sending a request. Throws
-// ESOAPHTTPException when no certificate could be read.
+// ESOAPHTTPException when no certificate could be read, EAbort when the
+// TCallAbort of this thread aborts it.
 TCertificateInfo ProbeCertificate(const TServerTarget& target,
                                   std::chrono::milliseconds connectTimeout);
 
