@@ -106,10 +106,9 @@ std::string markup(pugi::xml_node n) {
   return out;
 }
 
-std::string_view elementText(pugi::xml_node e, std::string& storage, ValueBudget& budget) {
+std::string_view piecedText(pugi::xml_node e, std::string& storage, ValueBudget& budget) {
   const char* own = e.value();
   const pugi::xml_node first = e.first_child();
-  if (!first) return own;
   bool onlyText = true;
   for (pugi::xml_node c = first; c && onlyText; c = c.next_sibling()) onlyText = isText(c);
   // Measured first, so that the pieced text is charged before it is made. An

@@ -32,8 +32,13 @@ std::string markup(pugi::xml_node node);
 
 // The element's character data when its content is only text, otherwise the
 // markup of all its content. `storage` holds the text when it is pieced
-// together, charged to `budget` before it is.
-std::string_view elementText(pugi::xml_node element, std::string& storage, ValueBudget& budget);
+// together, charged to `budget` before it is. Inline for the usual element
+// of one text, which needs neither.
+std::string_view piecedText(pugi::xml_node element, std::string& storage, ValueBudget& budget);
+inline std::string_view elementText(pugi::xml_node element, std::string& storage,
+                                    ValueBudget& budget) {
+  return element.first_child() ? piecedText(element, storage, budget) : element.value();
+}
 
 // The text of an element that must hold one text node (EXMLDocError
 // otherwise); an element without any content reads as the empty text when

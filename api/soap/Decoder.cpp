@@ -79,12 +79,14 @@ class Pending {
   std::unique_ptr<TRemotable> object;                // a record or date-time
   std::vector<std::unique_ptr<TRemotable>> objects;  // a list of them
 
-  void moveTo(void* place) {
+  // A list of objects is made here, its slots charged to `budget` first.
+  void moveTo(void* place, ValueBudget& budget) {
     if (holdsObject(type_.kind)) {
       type_.setObject(place, std::move(object));
     } else if (slot_) {
       MoveValue(type_, place, slot_);
     } else {
+      budget.spendSlots(*type_.element, objects.size());
       type_.resize(place, objects.size());
       for (std::size_t i = 0; i < objects.size(); ++i)
         type_.element->setObject(type_.at(place, i), std::move(objects[i]));
@@ -516,12 +518,18 @@ void AnswerReader::readPending(xml_node e, Pending& value) {
   Nesting nesting(*this);
   const xml_node list = listElement(e);
   if (!list) return;
-  // The owners here, and the list they move to once the answer is read.
-  const std::size_t n = elementCount(list);
-  budget_.take(2 * BuildBudget::heapBytes(n * type.element->slotSize));
-  value.objects.reserve(n);
-  for (xml_node c = firstElement(list); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) value.objects.push_back(readObject(c, *type.element));
+  std::vector<std::unique_ptr<TRemotable>>& objects = value.objects;
+  for (xml_node c = firstElement(list); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    // Doubling as push_back would, the larger block charged first; the
+    // list the owners move to is charged when they do.
+    if (objects.size() == objects.capacity()) {
+      const std::size_t capacity = std::max<std::size_t>(1, 2 * objects.capacity());
+      budget_.spendBlock(capacity * sizeof(objects[0]));
+      objects.reserve(capacity);
+    }
+    objects.push_back(readObject(c, *type.element));
+  }
 }
 
 // ---- values -----------------------------------------------------------------
@@ -746,9 +754,9 @@ Variant AnswerReader::readVariant(xml_node referring, bool inRecord) {
 void AnswerReader::commit(std::span<const ArgRef> args, void* result,
                           std::vector<std::unique_ptr<TSOAPHeader>>& headers) {
   headers.reserve(headers.size() + headers_.size());
-  if (result && result_) result_->moveTo(result);
+  if (result && result_) result_->moveTo(result, budget_);
   for (std::size_t i = 0; i < params_.size() && i < args.size(); ++i)
-    if (params_[i] && args[i].value) params_[i]->moveTo(const_cast<void*>(args[i].value));
+    if (params_[i] && args[i].value) params_[i]->moveTo(const_cast<void*>(args[i].value), budget_);
   for (auto& h : headers_) headers.push_back(std::move(h));
 }
 

@@ -52,8 +52,10 @@ std::string_view namespaceOf(pugi::xml_node node, std::string_view prefix) {
 }
 
 bool isDeclaration(const char* attribute) {
-  return std::string_view(attribute).substr(0, kXmlns.size()) == kXmlns &&
-         (attribute[kXmlns.size()] == 0 || attribute[kXmlns.size()] == ':');
+  // Byte by byte: most attributes differ at the first, and none is measured.
+  for (const char c : kXmlns)
+    if (*attribute++ != c) return false;
+  return *attribute == 0 || *attribute == ':';
 }
 
 std::string_view elementNamespace(pugi::xml_node element) {
@@ -75,65 +77,86 @@ pugi::xml_attribute attributeNamed(pugi::xml_node element, std::string_view loca
   return {};
 }
 
-NamespaceScopes::NamespaceScopes(pugi::xml_node root,
-                                 const std::function<void(std::size_t)>& charge) {
-  static_assert(sizeof(Change) == 24);
-  // Per element entered and not yet left: the prefixes it declared, each with
-  // the binding it hid, which comes back where the element's subtree ends.
+// The parser's own walk, told each node's depth, reaches every node for a
+// fraction of what stepping from node to node through the accessors costs.
+class NamespaceScopes::Walker : public pugi::xml_tree_walker {
+ public:
+  Walker(NamespaceScopes& scopes, const std::function<void(std::size_t)>& charge)
+      : scopes_(scopes), charge_(charge) {}
+
+  bool begin(pugi::xml_node& root) override {
+    if (root.type() == pugi::node_element) enter(root, -1);
+    return true;
+  }
+  bool for_each(pugi::xml_node& node) override {
+    // Every element at this depth or deeper has been left: its subtree ended.
+    const int here = depth();
+    leaveFrom(here);
+    if (node.type() == pugi::node_element) enter(node, here);
+    return true;
+  }
+  bool end(pugi::xml_node&) override {
+    leaveFrom(-1);
+    return true;
+  }
+
+ private:
+  // An element that declared prefixes, entered and not yet left.
+  struct Declaring {
+    int depth;
+    std::size_t declared;
+  };
+  // A declared prefix with the binding it hid, which comes back where the
+  // declaring element's subtree ends.
   struct Hidden {
     std::string_view prefix, ns;
   };
-  std::vector<Hidden> hidden;
-  std::vector<std::size_t> declaredBy;  // one count per open element
-  const char* lastName = nullptr;       // of the last element entered
 
-  const auto enter = [&](pugi::xml_node e) {
-    lastName = e.name();
+  void enter(pugi::xml_node e, int depth) {
+    last_ = e;
     std::size_t declared = 0;
     for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
-      ++work_;
+      ++scopes_.work_;
       const char* name = a.name();
       if (!isDeclaration(name)) continue;
+      const char* from = e.name();
       const std::string_view prefix = name[kXmlns.size()] ? name + kXmlns.size() + 1 : "";
-      std::vector<Change>& changes = changes_[prefix];
+      std::vector<Change>& changes = scopes_.changes_[prefix];
       // A second declaration of a prefix on one element is ignored.
-      if (!changes.empty() && changes.back().from == lastName) continue;
-      if (charge) charge(kBytesPerDeclaration);
-      hidden.push_back({prefix, changes.empty() ? std::string_view() : changes.back().ns});
-      changes.push_back({lastName, a.value()});
+      if (!changes.empty() && changes.back().from == from) continue;
+      if (charge_) charge_(kBytesPerDeclaration);
+      hidden_.push_back({prefix, changes.empty() ? std::string_view() : changes.back().ns});
+      changes.push_back({from, a.value()});
       ++declared;
     }
-    declaredBy.push_back(declared);
-  };
-  const auto leave = [&] {
-    for (std::size_t i = declaredBy.back(); i > 0; --i) {
-      changes_[hidden.back().prefix].push_back({lastName + 1, hidden.back().ns});
-      hidden.pop_back();
-    }
-    declaredBy.pop_back();
-  };
+    if (declared) declaring_.push_back({depth, declared});
+  }
 
-  // Depth first without recursion: documents may nest deeper than the stack.
-  pugi::xml_node n = root;
-  while (n) {
-    if (n.type() == pugi::node_element) enter(n);
-    if (const pugi::xml_node child = n.first_child()) {
-      n = child;
-      continue;
-    }
-    for (;;) {
-      if (n.type() == pugi::node_element) leave();
-      if (n == root) {
-        n = {};
-        break;
+  // Leaves the declaring elements at `depth` or deeper, innermost first.
+  void leaveFrom(int depth) {
+    while (!declaring_.empty() && declaring_.back().depth >= depth) {
+      // Past the name of the last element entered, the last of the subtree.
+      const char* after = last_.name() + 1;
+      for (std::size_t i = declaring_.back().declared; i > 0; --i) {
+        scopes_.changes_[hidden_.back().prefix].push_back({after, hidden_.back().ns});
+        hidden_.pop_back();
       }
-      if (const pugi::xml_node next = n.next_sibling()) {
-        n = next;
-        break;
-      }
-      n = n.parent();
+      declaring_.pop_back();
     }
   }
+
+  NamespaceScopes& scopes_;
+  const std::function<void(std::size_t)>& charge_;
+  std::vector<Declaring> declaring_;
+  std::vector<Hidden> hidden_;
+  pugi::xml_node last_;  // the last element entered
+};
+
+NamespaceScopes::NamespaceScopes(pugi::xml_node root,
+                                 const std::function<void(std::size_t)>& charge) {
+  static_assert(sizeof(Change) == 24);
+  Walker walker(*this, charge);
+  root.traverse(walker);
 }
 
 std::string_view NamespaceScopes::resolve(pugi::xml_node element, std::string_view prefix) const {

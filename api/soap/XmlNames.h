@@ -96,6 +96,7 @@ class NamespaceScopes {
     const char* from;
     std::string_view ns;
   };
+  class Walker;
   std::unordered_map<std::string_view, std::vector<Change>> changes_;
   mutable std::size_t work_ = 0;
 };
