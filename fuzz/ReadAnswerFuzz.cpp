@@ -31,6 +31,13 @@ constexpr Operation kOperations[] = {
 
 }  // namespace
 
+// The declarations are registered before the first input, so that its run
+// is timed like any other.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  (void)Registry::instance();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const Operation& pick = kOperations[uint8_t(data[0] - '0') % std::size(kOperations)];

@@ -11,6 +11,13 @@
 #include "sim/Slot.h"
 #include "sim/SoapFault.h"
 
+// The declarations are registered before the first input, so that its run
+// is timed like any other.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  (void)pelvane::Registry::instance();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace pelvane;
   try {

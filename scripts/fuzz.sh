@@ -35,14 +35,18 @@ if [[ ${1:-} == --regression ]]; then
     echo "== $target"
     fuzz "$target" corpus -runs=20000 -seed=1
   done
-  # Answers and requests of up to 300 KB whose items share values by
-  # reference: a reader that copied them without a budget would build
-  # gigabytes, far past the memory limit of this pass.
+  # Answers and requests of up to 300 KB grown from the seeds of hostile
+  # shapes (fuzz/grow_seeds.py): items that share values by reference, which
+  # a reader copying them without a budget would turn into gigabytes, far past
+  # the memory limit of this pass; thousands of prefixed attributes and
+  # declarations; a variant of 75,000 empty items. Each such input is read in
+  # well under 0.1 s, so one that takes 2 s is a finding: what grows with
+  # the square of its size.
   for target in ReadAnswerFuzz RequestReaderFuzz; do
     echo "== $target, long inputs"
     python3 fuzz/grow_seeds.py "fuzz/corpus/$target" "build-fuzz/seeds-long/$target"
     fuzz "$target" corpus-long -runs=2000 -seed=1 -max_len=307200 -rss_limit_mb=768 \
-      -malloc_limit_mb=256 "build-fuzz/seeds-long/$target"
+      -malloc_limit_mb=256 -timeout=2 "build-fuzz/seeds-long/$target"
   done
 else
   target=${1:?usage: scripts/fuzz.sh TARGET [MINUTES] | --regression}
