@@ -2,8 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/json/JsonValues.h"
+#include "api/soap/RecordProperties.h"
+#include "api/soap/Variant.h"
 #include "cli/TerminalText.h"
 
 namespace pelvane::cli {
@@ -26,17 +29,40 @@ void WriteIndented(std::ostream& out, std::string_view text, std::size_t indent)
 }  // namespace
 
 void PrintJson(std::ostream& out, const TypeInfo& type, const void* slot, std::size_t indent) {
+  const std::string pad(indent + 2, ' ');
+  // An array or object with `count` members, each written by `member(i)`.
+  const auto members = [&](char open, char close, std::size_t count, const auto& member) {
+    out << open;
+    for (std::size_t i = 0; i < count; ++i) {
+      out << (i == 0 ? "\n" : ",\n") << pad;
+      member(i);
+    }
+    out << '\n' << std::string(indent, ' ') << close;
+  };
   if (type.kind == Kind::List && type.size(slot) > 0) {
     // at() only computes an element's address; nothing is changed.
     void* items = const_cast<void*>(slot);
-    const std::string pad(indent + 2, ' ');
-    out << '[';
-    for (std::size_t i = 0; i < type.size(slot); ++i) {
-      out << (i == 0 ? "\n" : ",\n") << pad;
+    return members('[', ']', type.size(slot), [&](std::size_t i) {
       PrintJson(out, *type.element, type.at(items, i), indent + 2);
-    }
-    out << '\n' << std::string(indent, ' ') << ']';
-    return;
+    });
+  }
+  // Records and variant arrays member by member too: one of them may hold
+  // most of a long answer.
+  if (type.kind == Kind::Variant) {
+    const std::vector<Variant>& items = static_cast<const Variant*>(slot)->asArray();
+    if (!items.empty())
+      return members('[', ']', items.size(),
+                     [&](std::size_t i) { PrintJson(out, type, &items[i], indent + 2); });
+  }
+  if (type.kind == Kind::Record && type.getObject(slot)) {
+    std::vector<DeclaredProperty> properties;
+    forEachProperty(type, [&](const DeclaredProperty& p) { properties.push_back(p); });
+    const TRemotable& record = *type.getObject(slot);
+    if (!properties.empty())
+      return members('{', '}', properties.size(), [&](std::size_t i) {
+        out << json::dumpJson(json::Json(properties[i].info.name)) << ": ";
+        PrintJson(out, properties[i].type(), properties[i].slot(record), indent + 2);
+      });
   }
   json::Json value = json::writeJson(type, slot);
   ShortTexts(value);

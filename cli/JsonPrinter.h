@@ -1,6 +1,7 @@
 // A value printed as JSON the way the command line shows a result, written
-// as it is converted: a list item by item, so that a long answer is never
-// held a second time as one whole JSON document.
+// as it is converted: a list or variant array item by item and a record
+// property by property, so that a long answer is never held a second time as
+// one whole JSON document.
 #pragma once
 
 #include <cstddef>

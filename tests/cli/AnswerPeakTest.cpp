@@ -1,8 +1,8 @@
 // Answers shaped to build far more than their bytes: a variant or a record
 // per few bytes, an array shared by many references, a line per byte, a long
 // text. Whatever their shape, reading one of N bytes keeps pelvane-cli's peak
-// within 8 N + 1 MiB over what an ordinary call takes; those that would need
-// more are refused before they are built.
+// within 8 N + 1 MiB over what an ordinary call takes, printing included;
+// those that would need more are refused before they are built.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +38,8 @@ TEST(AnswerPeak, AnyShapeStaysWithinEightTimesItsBytes) {
   };
   const std::vector<Case> cases = {
       {"one variant of 1 M empty items", variable, FlatVariantAnswer(1000000), false},
+      {"one variant of 200,000 texts of 30 characters", variable, FlatVariantAnswer(200000, 30),
+       true},
       {"500,000 records of one unknown child", objects, TinyRecordsAnswer(500000), false},
       {"100,000 references to an array of 1,000", variable, SharedArrayAnswer(100000, 1000), false},
       {"16.8 M line breaks", objects, BlankLinesAnswer(16800000), false},

@@ -76,6 +76,10 @@ std::string FlatVariantAnswer(std::size_t items) {
   return variableWithVariant(repeated("<i/>", items));
 }
 
+std::string FlatVariantAnswer(std::size_t items, std::size_t length) {
+  return variableWithVariant(repeated("<i>" + std::string(length, 'v') + "</i>", items));
+}
+
 std::string TinyRecordsAnswer(std::size_t items) {
   return envelope(
       response("IIPSObjectManager", "GetObjects", objects(items, repeated("<i><a/></i>", items))));

@@ -26,6 +26,10 @@ std::string SharedRecordOfSharedTextsAnswer(std::size_t items, std::size_t lengt
 // `items` empty elements: a variant object per four bytes.
 std::string FlatVariantAnswer(std::size_t items);
 
+// The same with `items` texts of `length` characters: near the budget's
+// edge, but within it, for texts of a few dozen characters.
+std::string FlatVariantAnswer(std::size_t items, std::size_t length);
+
 // A TIPSObjects answer of `items` records each with one unknown child: a
 // record object per eleven bytes.
 std::string TinyRecordsAnswer(std::size_t items);
