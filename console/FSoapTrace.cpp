@@ -20,6 +20,10 @@ TfrmSoapTrace::TfrmSoapTrace(QWidget* parent)
   grid.setModel(model_);
   grid.verticalHeader()->hide();
   grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 4);
+  // Scrolled by pixels, the view can keep a picked row exactly where it was
+  // as older rows go; by items, scrolled to the end it shows the last row
+  // flush with the bottom, a part of a row off from every other position.
+  grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   grid.horizontalHeader()->setStretchLastSection(true);
   for (const auto& [column, width] : {std::pair{TTraceModel::colTime, 90},
                                       {TTraceModel::colOperation, 250},
@@ -49,10 +53,7 @@ TfrmSoapTrace::TfrmSoapTrace(QWidget* parent)
           [this](const QModelIndex&, int first, int last) {
             const QTableView& grid = *ui_->GridExchanges;
             if (Following()) return;
-            for (int row = first; row <= last; ++row)
-              scrollBack_ += grid.verticalScrollMode() == QAbstractItemView::ScrollPerItem
-                                 ? 1
-                                 : grid.rowHeight(row);
+            for (int row = first; row <= last; ++row) scrollBack_ += grid.rowHeight(row);
           });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
     QTableView& grid = *ui_->GridExchanges;
