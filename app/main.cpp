@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "api/CoreDumps.h"
 #include "api/soap/Errors.h"
 #include "console/Application.h"
 #include "console/ConnectionTarget.h"
@@ -47,6 +48,7 @@ constexpr char kHelp[] =
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  pelvane::KeepOutOfCoreDumps();
   // Answered before the toolkit starts, so they work without a display.
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("pelvane %s\n", PELVANE_VERSION);
