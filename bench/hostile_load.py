@@ -12,8 +12,8 @@ divided by the input's size. Run from the repository root:
 so that the quadratic cases of an old build can be shown without waiting
 hours. Vectors: ns-cli-0.5 ns-cli-1 ns-cli-2 nil-cli-1.2 ns-sim-0.5 ns-sim-1
 ns-sim-2 ids-sim headers-sim-20 headers-sim-60 tricklers-sim, and the shapes
-that build more than their size: variant-cli records-cli shared-cli lines-cli
-text-cli pieces-cli variant-sim header-sim idsearch-sim.
+that build more than their size: variant-cli texts-cli records-cli shared-cli
+lines-cli text-cli pieces-cli variant-sim header-sim idsearch-sim.
 """
 
 import argparse
@@ -99,8 +99,8 @@ def variable_answer(value_variant):
                   '</VariableValue></return>', "GetVariable", "IIPSVariableManager")
 
 
-def flat_variant_answer(items):
-    return variable_answer("<i/>" * items)
+def flat_variant_answer(items, text=""):
+    return variable_answer((f"<i>{text}</i>" if text else "<i/>") * items)
 
 
 def tiny_records_answer(items):
@@ -326,6 +326,7 @@ def main():
         "headers-sim-60": lambda: measure_sim(
             args.sim, args.cpu_limit, lambda port: header_flood(port, 60 * MB, 600)[0], 60 * MB),
         "variant-cli": lambda: cli_row(flat_variant_answer(1000000), variable),
+        "texts-cli": lambda: cli_row(flat_variant_answer(200000, "v" * 30), variable),
         "records-cli": lambda: cli_row(tiny_records_answer(500000)),
         "shared-cli": lambda: cli_row(shared_array_answer(500000, 1000), variable),
         "lines-cli": lambda: cli_row(lines_answer(16800000)),
