@@ -16,6 +16,14 @@
 namespace pelvane::test {
 namespace {
 
+// Whether a peak says what pelvane-cli's own code holds: under ASan,
+// redzones and freed blocks held back are part of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeasured = false;
+#else
+constexpr bool kPeakMeasured = true;
+#endif
+
 CliRun callAnswered(const std::vector<std::string>& call, const std::string& answer) {
   TestHttpServer server;
   server.Start();
@@ -59,13 +67,13 @@ TEST(AnswerPeak, AnyShapeStaysWithinEightTimesItsBytes) {
           "Ungültige SOAP-Antwort: zu viele Werte durch Mehrfachverweise (mehr als "))
           << run.err.substr(0, 300);
     }
-#if !defined(__SANITIZE_ADDRESS__)  // redzones and freed blocks held back are no part of it
     const long boundKiB =
         long((c.answer.size() * BuildBudget::kPerDocumentByte + BuildBudget::kAllowance) / 1024);
-    EXPECT_LE(run.peakRssKiB - idle.peakRssKiB, boundKiB)
-        << "peak " << run.peakRssKiB << " KiB, idle " << idle.peakRssKiB << " KiB, answer "
-        << c.answer.size() << " bytes";
-#endif
+    if (kPeakMeasured) {
+      EXPECT_LE(run.peakRssKiB - idle.peakRssKiB, boundKiB)
+          << "peak " << run.peakRssKiB << " KiB, idle " << idle.peakRssKiB << " KiB, answer "
+          << c.answer.size() << " bytes";
+    }
   }
 }
 

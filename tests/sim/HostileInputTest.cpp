@@ -16,6 +16,14 @@ using namespace pelvane::test;
 
 namespace {
 
+// Whether a peak says what the stand-in's own code holds: under ASan,
+// redzones and freed blocks held back are part of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeasured = false;
+#else
+constexpr bool kPeakMeasured = true;
+#endif
+
 // Far below what the copies would take without the limits (each input below
 // would need well over 500 MB), far above the stand-in's own size.
 constexpr long kMaxPeakKiB = 300 * 1024;
@@ -120,6 +128,9 @@ TEST_F(SimHostileInput, AnyShapeStaysWithinEightTimesItsBytes) {
     SCOPED_TRACE(c.name);
     SimProcess sim;
     SoapClient client(sim);
+    // Millions of values read until the budget is spent take seconds, more
+    // under the sanitizers.
+    client.setReadTimeout(std::chrono::seconds(120));
     ASSERT_EQ(client
                   .call("IIPSSimpleKernel", "GetKernelVersion",
                         "<NS1:GetKernelVersion xmlns:NS1=\"urn:UIPSTypes-IIPSSimpleKernel\"/>")
@@ -131,14 +142,14 @@ TEST_F(SimHostileInput, AnyShapeStaysWithinEightTimesItsBytes) {
     EXPECT_EQ(a.faultCode(), "SOAP-ENV:Client");
     EXPECT_NE(a.faultString().find("the request builds more than"), std::string::npos)
         << a.faultString().substr(0, 300);
-#if !defined(__SANITIZE_ADDRESS__)  // redzones and freed blocks held back are no part of it
     const long boundKiB = long((c.request.size() * pelvane::BuildBudget::kPerDocumentByte +
                                 pelvane::BuildBudget::kAllowance) /
                                1024);
-    EXPECT_LE(sim.peakRssKiB() - idle, boundKiB)
-        << "peak " << sim.peakRssKiB() << " KiB, idle " << idle << " KiB, request "
-        << c.request.size() << " bytes";
-#endif
+    if (kPeakMeasured) {
+      EXPECT_LE(sim.peakRssKiB() - idle, boundKiB)
+          << "peak " << sim.peakRssKiB() << " KiB, idle " << idle << " KiB, request "
+          << c.request.size() << " bytes";
+    }
   }
 }
 

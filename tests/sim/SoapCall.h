@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
@@ -59,6 +60,10 @@ class SoapClient {
  public:
   explicit SoapClient(const SimProcess& sim) : http_(sim.host(), sim.port()) {}
   SoapClient(const std::string& host, int port) : http_(host, port) {}
+
+  // How long an answer may take to come (5 s unless set): requests that the
+  // stand-in reads for long, as under the sanitizers, need more.
+  void setReadTimeout(std::chrono::seconds timeout) { http_.set_read_timeout(timeout); }
 
   // Posts `request` to /soap/<service> with the SOAPAction of the operation.
   Answer post(std::string_view service, std::string_view operation, const std::string& request);
