@@ -234,14 +234,19 @@ TEST_P(Interop, ClientReadsWhatPelvaneCliReadsFromTheStandIn) {
     ASSERT_TRUE(got.contains(key)) << got;
     EXPECT_EQ(got[key], read(port, calls.at(key)));
   }
-  if (stack.writesSettings) EXPECT_EQ(read(port, settingsCall), settings);
-  if (got.contains("settings")) EXPECT_EQ(got["settings"], settings);
+  if (stack.writesSettings) {
+    EXPECT_EQ(read(port, settingsCall), settings);
+  }
+  if (got.contains("settings")) {
+    EXPECT_EQ(got["settings"], settings);
+  }
   if (got.contains("objects")) {
     ASSERT_EQ(got["objects"].size(), 3u);
     EXPECT_EQ(got["objects"][2], got["object"]);
   }
-  if (got.contains("variable"))
+  if (got.contains("variable")) {
     EXPECT_FALSE(got["variable"]["VariableValue"]["ValueIndex"].is_null());
+  }
 
   const CliRun fault =
       call(port, {"IIPSObjectManager.GetObject", "ID=" + std::to_string(kMissing)});
