@@ -11,18 +11,11 @@
 #include "api/soap/BuildBudget.h"
 #include "tests/support/AmplifyingAnswers.h"
 #include "tests/support/CliProcess.h"
+#include "tests/support/PeakMeasured.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace pelvane::test {
 namespace {
-
-// Whether a peak says what pelvane-cli's own code holds: under ASan,
-// redzones and freed blocks held back are part of it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPeakMeasured = false;
-#else
-constexpr bool kPeakMeasured = true;
-#endif
 
 CliRun callAnswered(const std::vector<std::string>& call, const std::string& answer) {
   TestHttpServer server;

@@ -10,19 +10,12 @@
 #include "sim/AnswerSize.h"
 #include "sim/MessageSessions.h"
 #include "tests/sim/SoapCall.h"
+#include "tests/support/PeakMeasured.h"
 #include "tests/support/SimProcess.h"
 
 using namespace pelvane::test;
 
 namespace {
-
-// Whether a peak says what the stand-in's own code holds: under ASan,
-// redzones and freed blocks held back are part of it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPeakMeasured = false;
-#else
-constexpr bool kPeakMeasured = true;
-#endif
 
 // Far below what the copies would take without the limits (each input below
 // would need well over 500 MB), far above the stand-in's own size.
@@ -156,6 +149,9 @@ TEST_F(SimHostileInput, AnyShapeStaysWithinEightTimesItsBytes) {
 TEST_F(SimHostileInput, OneLongRecordAskedForOverAndOverIsAServerFault) {
   SimProcess sim({"--objects", "65535"});
   SoapClient client(sim);
+  // 65,535 records written and read back take seconds, more under the
+  // sanitizers.
+  client.setReadTimeout(std::chrono::seconds(120));
   constexpr const char* kObjects = "urn:UIPSTypes-IIPSObjectManager";
   const Answer named = client.call(
       "IIPSObjectManager", "SetName",
