@@ -24,9 +24,10 @@ int32_t ReadPort(std::string_view whole, std::string_view digits) {
 
 bool HostCharacter(char c) {
   // Letters, digits and what names and addresses use; nothing that could
-  // steer the URL built from it (no "@", "/", "?", "#", blanks or controls).
+  // steer the URL built from it (no "@", "/", "?", "#", percent escapes,
+  // blanks or controls).
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '%';
+         c == '.' || c == '_';
 }
 
 // "host:port", "[v6]:port" or, with a default, "host" and "[v6]".

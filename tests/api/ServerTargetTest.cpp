@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ServerTargetRefuses,
                          ::testing::Values("localhost", "ftp://host:21", "https://user@evil:443",
                                            "https://host:443/soap", "host:0", "host:65536",
                                            "host:12x", "https://", "[::1:3774", "https://a b:1",
-                                           "http://host:1?x", "[zz]:1", ":3774"));
+                                           "http://host:1?x", "[zz]:1", ":3774",
+                                           "https://evil%2Fx:1"));
 
 TEST(EndpointURL, FollowsTheSchemeAndBracketsIPv6) {
   const TServerTarget saved = CurrentTarget();
