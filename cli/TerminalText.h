@@ -23,16 +23,16 @@ std::string ShortText(std::string_view text);
 void ShortTexts(json::Json& value);
 
 // JSON text as dumped: bytes that do not decode become U+FFFD; DEL, the C1
-// controls and the bidirectional controls (U+202A to U+202E, U+2066 to
-// U+2069), which JSON leaves as they are, become \u escapes.
+// controls, the bidirectional controls and the line separators (see
+// IsSteeringCharacter), which JSON leaves as they are, become \u escapes.
 std::string TerminalJson(std::string_view json);
 
-// One text, as ShortText cuts it: bytes that do not decode become U+FFFD;
-// control characters become \xNN (C1 and bidirectional controls \uNNNN).
+// One text, as ShortText cuts it, escaped as LineText escapes: bytes that do
+// not decode become U+FFFD; control characters become \xNN (C1 and
+// bidirectional controls \uNNNN).
 std::string TerminalText(std::string_view text);
 
-// A whole document as a trace shows it, never cut: escaped as TerminalText
-// escapes, but line breaks and tabs stay, a CR LF line end as a plain break.
+// A whole document as a trace shows it, never cut: as LinesText makes it.
 std::string TerminalDocument(std::string_view text);
 
 }  // namespace pelvane::cli
