@@ -1,8 +1,6 @@
 #include "sim/GatedServer.h"
 
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,21 +15,18 @@ namespace {
 
 constexpr std::size_t kStreamChunk = 16384;
 
-void endConnection(int socket) {
-  shutdown(socket, SHUT_RDWR);
-  ::close(socket);
-}
-
-// A connection's socket for one request, beginning with what the gate read.
+// A connection's link for one request, beginning with what the gate read.
 class GatedStream final : public httplib::Stream {
  public:
-  GatedStream(int socket, std::string received, time_t readSeconds, time_t writeSeconds)
-      : socket_(socket),
+  GatedStream(Link& link, std::string received, time_t readSeconds, time_t writeSeconds)
+      : link_(link),
         buffer_(std::move(received)),
         readMs_(int(readSeconds * 1000)),
         writeMs_(int(writeSeconds * 1000)) {}
 
-  bool is_readable() const override { return pos_ < buffer_.size() || ready(POLLIN, readMs_); }
+  bool is_readable() const override {
+    return pos_ < buffer_.size() || link_.buffered() || ready(POLLIN, readMs_);
+  }
   bool is_writable() const override { return ready(POLLOUT, writeMs_); }
 
   ssize_t read(char* ptr, size_t size) override {
@@ -53,43 +48,45 @@ class GatedStream final : public httplib::Stream {
 
   ssize_t write(const char* ptr, size_t size) override {
     for (;;) {
-      if (!ready(POLLOUT, writeMs_)) return -1;
-      const ssize_t n = send(socket_, ptr, size, MSG_NOSIGNAL);
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      return n;
+      const ssize_t n = link_.write(ptr, size);
+      if (n >= 0) return n > 0 ? n : -1;
+      if (!awaitLink(writeMs_)) return -1;
     }
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    std::tie(ip, port) = peerEndpoint(socket_);
+    std::tie(ip, port) = peerEndpoint(link_.socket());
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    std::tie(ip, port) = localEndpoint(socket_);
+    std::tie(ip, port) = localEndpoint(link_.socket());
   }
-  socket_t socket() const override { return socket_; }
+  socket_t socket() const override { return link_.socket(); }
 
-  // Read from the socket and not used by this request: the next one's start.
+  // Read from the link and not used by this request: the next one's start.
   std::string unread() const { return buffer_.substr(pos_); }
 
  private:
   bool ready(short events, int timeoutMs) const {
-    pollfd p{socket_, events, 0};
+    pollfd p{link_.socket(), events, 0};
     for (;;) {
       const int n = poll(&p, 1, timeoutMs);
       if (n < 0 && errno == EINTR) continue;
       return n > 0;
     }
   }
-  ssize_t receive(char* ptr, size_t size) const {
+  // Waits for what the link's last read or write waits for.
+  bool awaitLink(int timeoutMs) const {
+    return ready(link_.waitsFor() == Link::Wait::Write ? POLLOUT : POLLIN, timeoutMs);
+  }
+  ssize_t receive(char* ptr, size_t size) {
     for (;;) {
-      if (!ready(POLLIN, readMs_)) return -1;
-      const ssize_t n = recv(socket_, ptr, size, 0);
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      return n;
+      const ssize_t n = link_.read(ptr, size);
+      if (n >= 0) return n;
+      if (!awaitLink(readMs_)) return -1;
     }
   }
 
-  int socket_;
+  Link& link_;
   std::string buffer_;
   std::size_t pos_ = 0;
   int readMs_, writeMs_;
@@ -117,12 +114,16 @@ class GatedServer::Pool final : public httplib::TaskQueue {
   std::unique_ptr<httplib::TaskQueue> workers_;
 };
 
-GatedServer::GatedServer(HeaderGate::Limits limits, std::function<httplib::TaskQueue*()> makePool)
-    : gate_(limits, [this](int socket, std::string received) {
+GatedServer::GatedServer(HeaderGate::Limits limits, std::function<httplib::TaskQueue*()> makePool,
+                         MakeLink makeLink)
+    : makeLink_(std::move(makeLink)),
+      gate_(limits, [this](std::unique_ptr<Link> link, std::string received) {
         std::lock_guard lock(poolMutex_);
-        if (!pool_) return endConnection(socket);
-        pool_->enqueue([this, socket, received = std::move(received)]() mutable {
-          serveRequest(socket, std::move(received));
+        if (!pool_) return;  // the link ends here
+        // The pool takes copyable jobs only; a job never run still ends its link.
+        pool_->enqueue([this, link = std::make_shared<std::unique_ptr<Link>>(std::move(link)),
+                        received = std::move(received)]() mutable {
+          serveRequest(std::move(*link), std::move(received));
         });
       }) {
   new_task_queue = [this, makePool = std::move(makePool)] {
@@ -138,16 +139,16 @@ GatedServer::~GatedServer() {
 }
 
 bool GatedServer::process_and_close_socket(socket_t socket) {
-  gate_.admit(socket);
+  gate_.admit(makeLink_(socket));
   return true;
 }
 
-void GatedServer::serveRequest(int socket, std::string received) {
-  GatedStream stream(socket, std::move(received), read_timeout_sec_, write_timeout_sec_);
+void GatedServer::serveRequest(std::unique_ptr<Link> link, std::string received) {
+  GatedStream stream(*link, std::move(received), read_timeout_sec_, write_timeout_sec_);
   bool closed = false;
-  const bool served = process_request(stream, false, closed, nullptr);
-  if (served && !closed && is_running()) return gate_.admit(socket, stream.unread());
-  endConnection(socket);
+  const bool served = process_request(
+      stream, false, closed, [&](httplib::Request& request) { request.ssl = link->tls(); });
+  if (served && !closed && is_running()) gate_.admit(std::move(link), stream.unread());
 }
 
 }  // namespace pelvane::sim

@@ -1,21 +1,16 @@
 #include "sim/HeaderGate.h"
 
-#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
-#include <utility>
-#include <vector>
 
 namespace pelvane::sim {
 
 namespace {
 
-// What a refused connection may still send before it is closed: reading it
+// What a refused connection may still send before it is ended: reading it
 // lets the client see the refusal instead of a reset.
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr std::size_t kGateChunk = 16384;
@@ -64,41 +59,49 @@ std::size_t HeaderGate::waiting() {
   return waiting_.size();
 }
 
-void HeaderGate::admit(int socket, std::string received) {
-  if (headersComplete(received)) {
-    // Pipelined: the next request came with the last one.
-    std::unique_lock lock(mutex_);
-    if (!stopped_) {
-      lock.unlock();
-      return serve_(socket, std::move(received));
+void HeaderGate::admit(std::unique_ptr<Link> link, std::string received) {
+  Ready ready;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;  // the link ends here
+    if (headersComplete(received)) {
+      // Pipelined: the next request came with the last one.
+      ready.emplace_back(std::move(link), std::move(received));
+    } else {
+      const int socket = link->socket();
+      Link& added = *link;
+      waiting_[socket] = {std::move(link), std::move(received), std::chrono::steady_clock::now()};
+      // TLS may hold the next request's bytes already, where no poll sees them.
+      if (!watch(socket, added, EPOLL_CTL_ADD))
+        end(socket);
+      else if (added.buffered())
+        pump(socket, ready);
     }
   }
-  std::lock_guard lock(mutex_);
-  if (stopped_) return close(socket);
-  fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+  for (auto& [link, bytes] : ready) serve_(std::move(link), std::move(bytes));
+}
+
+bool HeaderGate::watch(int socket, const Link& link, int operation) {
   epoll_event event{};
-  event.events = EPOLLIN | EPOLLRDHUP;
+  event.events = (link.waitsFor() == Link::Wait::Write ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP;
   event.data.fd = socket;
-  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event) != 0) return close(socket);
-  waiting_[socket] = {std::move(received), std::chrono::steady_clock::now()};
+  return epoll_ctl(epoll_, operation, socket, &event) == 0;
 }
 
-void HeaderGate::close(int socket) {
-  waiting_.erase(socket);
+void HeaderGate::end(int socket) {
   epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
-  shutdown(socket, SHUT_RDWR);
-  ::close(socket);
+  waiting_.erase(socket);
 }
 
-bool HeaderGate::refuse(int socket, Waiting& w, int status, const std::string& text) {
+bool HeaderGate::refuse(Waiting& w, int status, const std::string& text) {
   const std::string reason = status == 431 ? "Request Header Fields Too Large" : "Request Timeout";
   const std::string answer =
       "HTTP/1.1 " + std::to_string(status) + " " + reason +
       "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size() + 1) +
       "\r\nConnection: close\r\n\r\n" + text + "\n";
   // Small enough for the socket's buffer; a client that does not read loses it.
-  if (send(socket, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) return false;
-  shutdown(socket, SHUT_WR);
+  if (w.link->write(answer.data(), answer.size()) != ssize_t(answer.size())) return false;
+  w.link->endWriting();
   w.refused = true;
   w.received.clear();
   w.received.shrink_to_fit();
@@ -106,70 +109,72 @@ bool HeaderGate::refuse(int socket, Waiting& w, int status, const std::string& t
   return true;
 }
 
-bool HeaderGate::receive(int socket, Waiting& w) {
+bool HeaderGate::receive(Waiting& w, bool& complete) {
   char chunk[kGateChunk];
   for (;;) {
-    const ssize_t n = recv(socket, chunk, sizeof chunk, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) {
-      close(socket);
-      return false;
-    }
+    const ssize_t n = w.link->read(chunk, sizeof chunk);
+    if (n < 0) return true;
+    if (n == 0) return false;
     if (w.refused) continue;
     const std::size_t searchFrom = w.received.size() < 3 ? 0 : w.received.size() - 3;
     w.received.append(chunk, std::size_t(n));
     const std::size_t end = w.received.find("\r\n\r\n", searchFrom);
-    if (end != std::string::npos && end + 4 <= limits_.maxBytes)
-      return false;  // complete: the caller hands it on
-    if (w.received.size() > limits_.maxBytes) {
-      if (refuse(socket, w, 431,
-                 "The request line and headers are larger than " +
-                     std::to_string(limits_.maxBytes) + " bytes"))
-        return true;
-      close(socket);
-      return false;
+    if (end != std::string::npos && end + 4 <= limits_.maxBytes) {
+      complete = true;
+      return true;
     }
+    if (w.received.size() > limits_.maxBytes)
+      return refuse(w, 431,
+                    "The request line and headers are larger than " +
+                        std::to_string(limits_.maxBytes) + " bytes");
   }
+}
+
+void HeaderGate::pump(int socket, Ready& ready) {
+  const auto it = waiting_.find(socket);
+  if (it == waiting_.end()) return;
+  Waiting& w = it->second;
+  bool complete = false;
+  if (!receive(w, complete)) return end(socket);
+  if (complete) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    ready.emplace_back(std::move(w.link), std::move(w.received));
+    waiting_.erase(it);
+    return;
+  }
+  // A TLS handshake may wait to write.
+  if (!watch(socket, *w.link, EPOLL_CTL_MOD)) end(socket);
 }
 
 void HeaderGate::run() {
   epoll_event events[64];
   for (;;) {
     const int n = epoll_wait(epoll_, events, 64, kTickMs);
-    std::vector<std::pair<int, std::string>> ready;
+    Ready ready;
     {
       std::lock_guard lock(mutex_);
       if (stopped_) break;
-      for (int i = 0; i < n; ++i) {
-        const int socket = events[i].data.fd;
-        const auto it = waiting_.find(socket);
-        if (it == waiting_.end() || receive(socket, it->second)) continue;
-        // receive() closed it, or it is complete.
-        const auto complete = waiting_.find(socket);
-        if (complete == waiting_.end()) continue;
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
-        ready.emplace_back(socket, std::move(complete->second.received));
-        waiting_.erase(complete);
-      }
+      for (int i = 0; i < n; ++i)
+        if (events[i].data.fd != wake_) pump(events[i].data.fd, ready);
       const auto now = std::chrono::steady_clock::now();
-      std::vector<int> idle;
+      std::vector<int> done;
       for (auto& [socket, w] : waiting_) {
         const auto waited = now - w.admitted;
         if (w.refused ? waited > kDrainTime : w.received.empty() && waited > limits_.idle)
-          idle.push_back(socket);
+          done.push_back(socket);
         else if (!w.refused && waited > limits_.deadline &&
-                 !refuse(socket, w, 408,
+                 !refuse(w, 408,
                          "The request line and headers did not arrive within " +
                              std::to_string(limits_.deadline.count()) + " ms"))
-          idle.push_back(socket);
+          done.push_back(socket);
       }
-      for (int socket : idle) close(socket);
+      for (int socket : done) end(socket);
     }
-    for (auto& [socket, received] : ready) serve_(socket, std::move(received));
+    for (auto& [link, received] : ready) serve_(std::move(link), std::move(received));
   }
   std::lock_guard lock(mutex_);
-  while (!waiting_.empty()) close(waiting_.begin()->first);
+  for (auto& [socket, w] : waiting_) epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
+  waiting_.clear();
 }
 
 }  // namespace pelvane::sim

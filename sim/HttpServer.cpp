@@ -1,7 +1,5 @@
 #include "sim/HttpServer.h"
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 #include <sys/socket.h>
 
 #include <charconv>
@@ -12,6 +10,7 @@
 #include "sim/Connections.h"
 #include "sim/DemandThreadPool.h"
 #include "sim/GatedServer.h"
+#include "sim/TlsLink.h"
 #include "sim/WsdlRoute.h"
 
 namespace pelvane::sim {
@@ -83,50 +82,20 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-// Why OpenSSL refused what it was given: the first error queued is the
-// cause ("No such file or directory", "no start line", "key values
-// mismatch"), the later ones only the calls it passed through.
-std::string sslError() {
-  const unsigned long code = ERR_peek_error();
-  if (ERR_SYSTEM_ERROR(code)) return std::strerror(ERR_GET_REASON(code));
-  const char* reason = ERR_reason_error_string(code);
-  return reason ? reason : "error " + std::to_string(code);
-}
-
-// A key under a passphrase would make OpenSSL ask for it on the terminal, and
-// the stand-in wait there: it is refused instead.
-int noPassphrase(char*, int, int, void*) {
-  return 0;
-}
-
 httplib::TaskQueue* makeWorkers() {
   return new DemandThreadPool(kMinWorkers, kMaxWorkers, kIdleWorkerEnd);
 }
 
-// Over https the library reads the headers itself, on a worker, bounded by
-// its read time-out only.
 std::unique_ptr<httplib::Server> makeServer(const std::optional<TlsFiles>& tls,
                                             std::chrono::milliseconds headerDeadline) {
-  if (!tls)
-    return std::make_unique<GatedServer>(
-        HeaderGate::Limits{kMaxHeaderBytes, headerDeadline,
-                           std::chrono::seconds(kKeepAliveSeconds)},
-        makeWorkers);
-  std::string failure;
-  ERR_clear_error();
-  auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
-    SSL_CTX_set_default_passwd_cb(&context, noPassphrase);
-    SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
-    // The key is checked against the certificate as it is read.
-    if (SSL_CTX_use_certificate_chain_file(&context, tls->certificate.c_str()) != 1)
-      failure = "cannot use the TLS certificate " + tls->certificate + ": " + sslError();
-    else if (SSL_CTX_use_PrivateKey_file(&context, tls->key.c_str(), SSL_FILETYPE_PEM) != 1)
-      failure = "cannot use the TLS key " + tls->key + ": " + sslError();
-    return failure.empty();
-  });
-  if (!server->is_valid())
-    throw std::runtime_error(failure.empty() ? "cannot set up TLS: " + sslError() : failure);
-  return server;
+  GatedServer::MakeLink makeLink = [](int socket) { return std::make_unique<Link>(socket); };
+  if (tls)
+    makeLink = [context = makeTlsContext(*tls)](int socket) {
+      return std::make_unique<TlsLink>(socket, context);
+    };
+  return std::make_unique<GatedServer>(
+      HeaderGate::Limits{kMaxHeaderBytes, headerDeadline, std::chrono::seconds(kKeepAliveSeconds)},
+      makeWorkers, std::move(makeLink));
 }
 
 }  // namespace
@@ -140,7 +109,6 @@ HttpServer::HttpServer(Dispatcher& dispatcher, FaultInjection& faults, bool log,
       bodyDeadline_(bodyDeadline),
       auth_(std::move(auth)),
       server_(makeServer(tls, headerDeadline)) {
-  if (tls) server_->new_task_queue = makeWorkers;
   server_->set_keep_alive_max_count(kKeepAliveRequests);
   server_->set_keep_alive_timeout(kKeepAliveSeconds);
   server_->set_read_timeout(kReadWriteTimeoutSeconds);

@@ -1,11 +1,10 @@
 // The SOAP endpoints: POST /soap/<Service> with keep-alive, each call handed
 // to the dispatcher, logged when asked, and bent by the fault injection. A
 // request's headers and body must each arrive within a deadline, a
-// connection waiting for headers holds no thread (over plain http), and each
-// request being served has a thread of its own, so that slow clients cannot
-// keep others out. It speaks
-// https when given a certificate, and demands credentials when given an
-// HttpAuth.
+// connection waiting for headers (or its TLS handshake) holds no thread, and
+// each request being served has a thread of its own, so that slow clients
+// cannot keep others out. It speaks https when given a certificate, and
+// demands credentials when given an HttpAuth.
 #pragma once
 
 #include <httplib.h>
@@ -21,6 +20,7 @@
 #include "sim/Dispatcher.h"
 #include "sim/FaultInjection.h"
 #include "sim/HttpAuth.h"
+#include "sim/TlsLink.h"
 
 namespace pelvane::sim {
 
@@ -33,12 +33,6 @@ inline constexpr std::chrono::milliseconds kBodyDeadline = std::chrono::seconds(
 // clients send a few hundred bytes at once.
 inline constexpr std::size_t kMaxHeaderBytes = std::size_t(64) << 10;
 inline constexpr std::chrono::milliseconds kHeaderDeadline = std::chrono::seconds(10);
-
-// PEM files: the certificate (with its chain) and its private key.
-struct TlsFiles {
-  std::string certificate;
-  std::string key;
-};
 
 class HttpServer {
  public:

@@ -3,9 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <openssl/ssl.h>
 
 #include <stdexcept>
 #include <utility>
@@ -14,7 +17,7 @@
 
 namespace pelvane::test {
 
-RawConnection::RawConnection(int port) {
+RawConnection::RawConnection(int port, Over over) {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -22,10 +25,32 @@ RawConnection::RawConnection(int port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     throw std::runtime_error("cannot connect to port " + std::to_string(port));
+  if (over == Over::Tcp) return;
+  // OpenSSL writes without MSG_NOSIGNAL: a write after the server closed
+  // must fail, not end the test program.
+  signal(SIGPIPE, SIG_IGN);
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  ssl_ = SSL_new(context);
+  SSL_CTX_free(context);  // the connection holds its own reference
+  SSL_set_fd(ssl_, fd_);
+  if (SSL_connect(ssl_) != 1)
+    throw std::runtime_error("no TLS handshake on port " + std::to_string(port));
 }
 
 RawConnection::~RawConnection() {
+  if (ssl_) SSL_free(ssl_);
   if (fd_ >= 0) close(fd_);
+}
+
+long RawConnection::sendSome(const char* data, std::size_t size, bool wait) {
+  // A TLS record cannot be sent in part: it waits whichever way.
+  if (ssl_) return SSL_write(ssl_, data, int(size));
+  return ::send(fd_, data, size, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+}
+
+long RawConnection::receiveSome(char* data, std::size_t size) {
+  if (ssl_) return SSL_read(ssl_, data, int(size));
+  return recv(fd_, data, size, 0);
 }
 
 void RawConnection::post(std::string_view service, std::string_view operation,
@@ -41,19 +66,19 @@ void RawConnection::post(std::string_view service, std::string_view operation,
 
 void RawConnection::send(std::string_view bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
-    const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const long n = sendSome(bytes.data() + sent, bytes.size() - sent, true);
     if (n <= 0) throw std::runtime_error("send failed");
     sent += std::size_t(n);
   }
 }
 
 bool RawConnection::trySend(std::string_view bytes) {
-  return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+  return sendSome(bytes.data(), bytes.size(), false) > 0;
 }
 
 bool RawConnection::fill() {
   char chunk[65536];
-  const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+  const long n = receiveSome(chunk, sizeof chunk);
   if (n <= 0) return false;
   buffer_.append(chunk, std::size_t(n));
   return true;
@@ -93,7 +118,8 @@ std::string RawConnection::receiveFor(std::chrono::milliseconds wait) {
        now = std::chrono::steady_clock::now()) {
     pollfd p{fd_, POLLIN, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-    if (poll(&p, 1, int(left.count())) <= 0 || !fill()) break;
+    const bool held = ssl_ && SSL_pending(ssl_) > 0;
+    if ((!held && poll(&p, 1, int(left.count())) <= 0) || !fill()) break;
   }
   return std::exchange(buffer_, {});
 }

@@ -1,5 +1,7 @@
 // One TCP connection to the stand-in, spoken to byte by byte: for what an
 // HTTP client library hides (keep-alive, cut answers, closed connections).
+// Over TLS when asked, with the handshake done at once and the server's
+// certificate not checked: the bytes after it are what these tests are about.
 #pragma once
 
 #include <chrono>
@@ -7,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct ssl_st;
 
 namespace pelvane::test {
 
@@ -20,7 +24,8 @@ struct RawResponse {
 
 class RawConnection {
  public:
-  explicit RawConnection(int port);
+  enum class Over { Tcp, Tls };
+  explicit RawConnection(int port, Over over = Over::Tcp);
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
@@ -41,8 +46,12 @@ class RawConnection {
 
  private:
   bool fill();  // reads more into buffer_; false when the peer closed
+  // One send or receive of at most `size` bytes, as the socket calls answer.
+  long sendSome(const char* data, std::size_t size, bool wait);
+  long receiveSome(char* data, std::size_t size);
 
   int fd_ = -1;
+  ssl_st* ssl_ = nullptr;
   std::string buffer_;
 };
 

@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/sim/CurlCall.h"
 #include "tests/sim/RawHttp.h"
 #include "tests/sim/SoapCall.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/WaitFor.h"
 
 using namespace pelvane::test;
@@ -100,29 +102,52 @@ namespace {
 
 const std::string kHead = "POST /soap/IIPSSimpleKernel HTTP/1.1\r\nHost: 127.0.0.1\r\n";
 
-}  // namespace
+// Over plain http and over https, where the gate carries the handshake too.
+class SimSlowHeaders : public testing::TestWithParam<RawConnection::Over> {
+ protected:
+  bool tls() const { return GetParam() == RawConnection::Over::Tls; }
 
-TEST(SimSlowHeaders, ClientsSendingHeadersSlowlyHoldNoThread) {
-  SimProcess sim;
+  std::vector<std::string> args(std::vector<std::string> args = {}) const {
+    if (tls())
+      args.insert(args.end(), {"--tls-cert", certificates_.server().certificate.string(),
+                               "--tls-key", certificates_.server().key.string()});
+    return args;
+  }
+
+  CurlAnswer kernelVersion(const SimProcess& sim) const {
+    CurlRequest request = KernelVersionCall(sim);
+    request.caFile = certificates_.caCertificate().string();
+    return CurlCall(request);
+  }
+
+  const TestCertificates certificates_;
+};
+
+TEST_P(SimSlowHeaders, ClientsSendingHeadersSlowlyHoldNoThread) {
+  SimProcess sim(args());
   // More than the workers there may be.
   constexpr std::size_t kTricklers = 600;
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (std::size_t i = 0; i < kTricklers; ++i) {
-    slow.push_back(std::make_unique<RawConnection>(sim.port()));
+    slow.push_back(std::make_unique<RawConnection>(sim.port(), GetParam()));
     slow.back()->send(kHead.substr(0, 1));
   }
   for (std::size_t sent = 1; sent < 4; ++sent)
     for (auto& s : slow) s->send(kHead.substr(sent, 1));
 
-  SoapClient client(sim);
-  const Answer a = client.call("IIPSSimpleKernel", "GetKernelVersion", kernelVersionCall());
-  EXPECT_EQ(a.status, 200) << a.text;
-  EXPECT_STREQ(a.value().text().get(), "410");
+  const auto start = std::chrono::steady_clock::now();
+  const CurlAnswer a = kernelVersion(sim);
+  RecordProperty("answerMs", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count()));
+  ASSERT_EQ(a.code, 0) << a.error;
+  EXPECT_EQ(a.status, 200) << a.body;
+  EXPECT_NE(a.body.find(">410<"), std::string::npos) << a.body;
   // The floor of idle workers and a few of the server's own, not one each.
   EXPECT_LT(threadsOf(sim.pid()), 64u);
 }
 
-TEST(SimSlowHeaders, HeadersTooLargeOrTooLateAreAnsweredAndTheConnectionClosed) {
+TEST_P(SimSlowHeaders, HeadersTooLargeOrTooLateAreAnsweredAndTheConnectionClosed) {
   struct Case {
     const char* name;
     std::size_t fillerLines;  // of a kilobyte each
@@ -136,8 +161,8 @@ TEST(SimSlowHeaders, HeadersTooLargeOrTooLateAreAnsweredAndTheConnectionClosed) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SimProcess sim({"--header-deadline", "1"});
-    RawConnection connection(sim.port());
+    SimProcess sim(args({"--header-deadline", "1"}));
+    RawConnection connection(sim.port(), GetParam());
     connection.send(kHead);
     const std::string filler = "X-Filler: " + std::string(1000, 'a') + "\r\n";
     for (std::size_t i = 0; i < c.fillerLines && connection.trySend(filler); ++i) {
@@ -148,3 +173,31 @@ TEST(SimSlowHeaders, HeadersTooLargeOrTooLateAreAnsweredAndTheConnectionClosed) 
     EXPECT_TRUE(answer.ends_with(c.text)) << answer.substr(0, 300);
   }
 }
+
+// Clients that open the https port and never finish their handshake wait in
+// the gate, as clients that send no request do, and hold no thread.
+TEST(SimSlowHandshake, ConnectionsThatNeverShakeHandsHoldNoThread) {
+  const TestCertificates certificates;
+  SimProcess sim({"--tls-cert", certificates.server().certificate.string(), "--tls-key",
+                  certificates.server().key.string()});
+  constexpr std::size_t kStalled = 600;
+  std::vector<std::unique_ptr<RawConnection>> stalled;
+  for (std::size_t i = 0; i < kStalled; ++i) {
+    stalled.push_back(std::make_unique<RawConnection>(sim.port()));
+    stalled.back()->send(std::string("\x16\x03\x01", 3));  // the start of a ClientHello
+  }
+  CurlRequest request = KernelVersionCall(sim);
+  request.caFile = certificates.caCertificate().string();
+  const CurlAnswer a = CurlCall(request);
+  ASSERT_EQ(a.code, 0) << a.error;
+  EXPECT_EQ(a.status, 200) << a.body;
+  EXPECT_LT(threadsOf(sim.pid()), 64u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Over, SimSlowHeaders,
+                         testing::Values(RawConnection::Over::Tcp, RawConnection::Over::Tls),
+                         [](const testing::TestParamInfo<RawConnection::Over>& info) {
+                           return info.param == RawConnection::Over::Tls ? "Https" : "Http";
+                         });
+
+}  // namespace
