@@ -5,10 +5,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include "console/ErrorDialog.h"
 
 namespace pelvane {
 
 namespace {
+
+// A caption without its mnemonic marks, "&&" standing for a plain "&".
+QString Caption(QString text) {
+  text.replace(QStringLiteral("&&"), QChar(0));
+  text.remove(u'&');
+  return text.replace(QChar(0), u'&');
+}
 
 // A combo box as the toolkit describes it (the list of choices and the edit
 // field as children, one action that opens the list), but named by its label
@@ -85,10 +95,7 @@ class TAccessibleCheckBox : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     if (!Box().accessibleName().isEmpty()) return Box().accessibleName();
-    QString caption = Box().text();
-    caption.replace(QStringLiteral("&&"), QChar(0));
-    caption.remove(u'&');
-    return caption.replace(QChar(0), u'&');
+    return Caption(Box().text());
   }
 
   QStringList actionNames() const override {
@@ -108,11 +115,69 @@ class TAccessibleCheckBox : public QAccessibleWidget {
   QCheckBox& Box() const { return *static_cast<QCheckBox*>(widget()); }
 };
 
+// A push button that stays down until pressed again: a button, named by its
+// caption, that says whether it is down. The toolkit reports it as a check
+// box, which a screen reader announces as a box to tick, not a button.
+class TAccessibleToggleButton : public QAccessibleWidget {
+ public:
+  explicit TAccessibleToggleButton(QPushButton* button)
+      : QAccessibleWidget(button, QAccessible::Button) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = Button().isChecked();
+    s.pressed = Button().isChecked() || Button().isDown();
+    return s;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !Button().accessibleName().isEmpty())
+      return QAccessibleWidget::text(t);
+    return Caption(Button().text());
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (Button().isEnabled()) names << toggleAction() << pressAction();
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& action) override {
+    if (action == toggleAction() || action == pressAction())
+      Button().click();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  QPushButton& Button() const { return *static_cast<QPushButton*>(widget()); }
+};
+
+// The error box, announced as an alert whose value is its message, as the
+// toolkit's own message box is.
+class TAccessibleErrorBox : public QAccessibleWidget {
+ public:
+  explicit TAccessibleErrorBox(TErrorDialog* box)
+      : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return static_cast<TErrorDialog*>(widget())->Message();
+    return QAccessibleWidget::text(t);
+  }
+};
+
 QAccessibleInterface* ConsoleInterfaces(const QString& className, QObject* object) {
   if (className == QLatin1String("QComboBox"))
     if (auto* box = qobject_cast<QComboBox*>(object)) return new TAccessibleComboBox(box);
   if (className == QLatin1String("QCheckBox"))
     if (auto* box = qobject_cast<QCheckBox*>(object)) return new TAccessibleCheckBox(box);
+  // Asked once a button exists, so a form makes a button a toggle before
+  // anyone asks for its account.
+  if (className == QLatin1String("QPushButton"))
+    if (auto* button = qobject_cast<QPushButton*>(object); button && button->isCheckable())
+      return new TAccessibleToggleButton(button);
+  if (auto* box = qobject_cast<TErrorDialog*>(object)) return new TAccessibleErrorBox(box);
   return nullptr;
 }
 

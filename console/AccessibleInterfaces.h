@@ -1,14 +1,16 @@
 // What a screen reader is told about the console's controls where the
 // toolkit's own account is wrong: on this platform a combo box is named by
-// its current value instead of its label, and a half-checked check box is
-// reported checked.
+// its current value instead of its label, a half-checked check box is
+// reported checked, a push button that stays down is reported as a check
+// box, and the error box, a dialog of our own, would be no alert.
 #pragma once
 
 namespace pelvane {
 
-// Puts the console's accounts of combo boxes and check boxes in
-// front of the toolkit's. Call once, after the application object exists
-// and before any window is made; later calls do nothing.
+// Puts the console's accounts of combo boxes, check boxes, toggle buttons
+// and the error box in front of the toolkit's. Call once, after the
+// application object exists and before any window is made; later calls do
+// nothing.
 void InstallAccessibleInterfaces();
 
 }  // namespace pelvane

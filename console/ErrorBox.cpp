@@ -1,23 +1,17 @@
 #include "console/ErrorBox.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "api/soap/Errors.h"
-#include "api/soap/Text.h"
+#include "console/ErrorDialog.h"
+#include "console/ServerText.h"
 
 namespace pelvane {
 
 namespace {
 
-// A server's fault text can run to megabytes: a box laid out for all of it
-// holds the window for minutes (10 MB: nearly two), and even 4 KiB makes a
-// box taller than the screen, its OK button out of reach.
-constexpr std::size_t kLongestMessage = 1024;
-
 void StandardErrorBox(QWidget* parent, const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
-                  parent ? parent : QApplication::activeWindow());
+  TErrorDialog box(parent ? parent : QApplication::activeWindow(), caption, text);
   box.exec();
 }
 
@@ -43,7 +37,8 @@ QString ErrorMessage(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return QString::fromUtf8(ShortText(e.what(), kLongestMessage));  // our messages are UTF-8
+    // Our messages are UTF-8, and many carry a server's text.
+    return ShownLines(e.what());
   } catch (...) {
     return QStringLiteral("Unknown error");
   }

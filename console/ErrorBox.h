@@ -25,8 +25,8 @@ using ErrorBoxFunction =
 // the standard box.
 ErrorBoxFunction SetErrorBox(ErrorBoxFunction box);
 
-// The text of an error as the box shows it, its "." not yet added; a text
-// beyond 1 KiB is cut, saying how many bytes are left out.
+// The text of an error as the box shows it, its "." not yet added: cut and
+// escaped as ShownLines makes a server's text.
 QString ErrorMessage(std::exception_ptr error);
 
 // Whether the error is a silent cancellation, which no box reports.

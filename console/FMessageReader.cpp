@@ -15,6 +15,7 @@
 #include "console/ErrorBox.h"
 #include "console/MessageText.h"
 #include "console/ServerDemands.h"
+#include "console/ServerText.h"
 #include "ui_FMessageReader.h"
 
 namespace pelvane {
@@ -30,10 +31,6 @@ QString FilterText(const TMessageFilter& f) {
   return QStringLiteral("Sender %1, message %2").arg(any(f.SenderID), any(f.Message_));
 }
 
-QString ErrorText(const std::exception& e) {
-  return QString::fromUtf8(e.what()).simplified();
-}
-
 }  // namespace
 
 TfrmMessageReader::TfrmMessageReader(QWidget* parent, int capacity)
@@ -44,6 +41,7 @@ TfrmMessageReader::TfrmMessageReader(QWidget* parent, int capacity)
   setup_.FilterType = ftExcludeFilter;
 
   model_ = new TMessageModel(this, capacity);
+  held_ = std::make_unique<TMessageModel>(nullptr, capacity);
   QTableView& grid = *ui_->GridMessages;
   grid.setModel(model_);
   grid.verticalHeader()->hide();
@@ -76,7 +74,7 @@ TfrmMessageReader::TfrmMessageReader(QWidget* parent, int capacity)
           &TfrmMessageReader::FilterTypeChanged);
   connect(ui_->BtnPause, &QPushButton::toggled, this, &TfrmMessageReader::PauseToggled);
   connect(ui_->BtnClear, &QPushButton::clicked, this, [this] {
-    held_.clear();
+    held_->Clear();
     model_->Clear();
   });
   connect(ui_->BtnSave, &QPushButton::clicked, this,
@@ -133,7 +131,7 @@ void TfrmMessageReader::PollTimer() {
     return;  // closed meanwhile; the window may be gone
   } catch (const std::exception& e) {
     // One line, replaced by the next outcome: never a box a second.
-    SetStatus(ErrorText(e));
+    SetStatus(ShownLine(e.what()));
   }
   emit Polled();
 }
@@ -207,10 +205,7 @@ void TfrmMessageReader::NameSenders(const TIPSMessages& messages) {
 }
 
 void TfrmMessageReader::AddRows(std::vector<TMessageRow> rows) {
-  if (!ui_->BtnPause->isChecked()) return model_->Append(std::move(rows));
-  std::move(rows.begin(), rows.end(), std::back_inserter(held_));
-  const auto excess = static_cast<std::ptrdiff_t>(held_.size()) - model_->Capacity();
-  if (excess > 0) held_.erase(held_.begin(), held_.begin() + excess);
+  (ui_->BtnPause->isChecked() ? held_.get() : model_)->Append(std::move(rows));
 }
 
 void TfrmMessageReader::AddFilter() {
@@ -240,10 +235,10 @@ void TfrmMessageReader::FilterTypeChanged() {
 }
 
 void TfrmMessageReader::PauseToggled(bool paused) {
-  ui_->BtnPause->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-  if (paused) return;
-  model_->Append(std::move(held_));
-  held_.clear();
+  // The caption stays "Pause": the button shows by staying down that the
+  // list is paused, and a screen reader says "pressed"; a caption that
+  // changed would name the button after what clicking it does next.
+  if (!paused) model_->Append(held_->Take());
 }
 
 void TfrmMessageReader::SaveClick() {

@@ -81,8 +81,9 @@ class TfrmMessageReader : public QWidget {
   bool newSession_ = false;  // the filter type changed
   // A session ended that the user did not end: the next rows follow a gap.
   bool restarting_ = false;
-  // Rows that came while paused, shown on resuming.
-  std::vector<TMessageRow> held_;
+  // Rows that came while paused, shown on resuming; held as the list holds
+  // its rows. Not a child, so that the list is the window's only model.
+  std::unique_ptr<TMessageModel> held_;
   // Object names by ID; an empty name for IDs the server does not know.
   std::unordered_map<uint16_t, QString> names_;
   TFocusOrder focusOrder_;

@@ -115,7 +115,7 @@ void TfrmSoapTrace::ShowExchange() {
   const TTraceRecord& record = model_->Record(current.row());
   const bool secrets = ui_->CBShowSecrets->isChecked();
   ui_->MemoRequest->setPlainText(IndentedXml(record.request, secrets));
-  ui_->MemoAnswer->setPlainText(record.answer.empty() ? OutcomeText(record)
+  ui_->MemoAnswer->setPlainText(record.answer.empty() ? model_->Outcome(current.row())
                                                       : IndentedXml(record.answer, secrets));
 }
 

@@ -21,10 +21,16 @@ QStringList Fields(const TMessageRow& row) {
   return {row.time, row.sender, row.message, row.data};
 }
 
+std::size_t TextBytes(const TMessageRow& row) {
+  const qsizetype chars =
+      row.time.size() + row.sender.size() + row.message.size() + row.data.size();
+  return static_cast<std::size_t>(chars) * sizeof(QChar);
+}
+
 }  // namespace
 
-TMessageModel::TMessageModel(QObject* parent, int capacity)
-    : QAbstractTableModel(parent), capacity_(std::max(capacity, 1)) {}
+TMessageModel::TMessageModel(QObject* parent, int capacity, std::size_t textCapacity)
+    : QAbstractTableModel(parent), capacity_(std::max(capacity, 1)), textCapacity_(textCapacity) {}
 
 int TMessageModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -60,25 +66,48 @@ QVariant TMessageModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 void TMessageModel::Append(std::vector<TMessageRow> rows) {
-  if (rows.empty()) return;
   // Of a batch larger than the list, only its newest rows can stay.
-  if (static_cast<int>(rows.size()) > capacity_) rows.erase(rows.begin(), rows.end() - capacity_);
-  const int overflow = rowCount() + static_cast<int>(rows.size()) - capacity_;
-  if (overflow > 0) {
-    beginRemoveRows({}, 0, overflow - 1);
-    rows_.erase(rows_.begin(), rows_.begin() + overflow);
+  int added = 0;
+  std::size_t addedBytes = 0;
+  auto first = rows.end();
+  for (; first != rows.begin() && added < capacity_; --first, ++added) {
+    const std::size_t bytes = TextBytes(*(first - 1));
+    if (added > 0 && addedBytes + bytes > textCapacity_) break;
+    addedBytes += bytes;
+  }
+  if (added == 0) return;
+  const int count = rowCount();
+  int drop = 0;
+  std::size_t kept = textSize_;
+  while (drop < count && (count - drop + added > capacity_ || kept + addedBytes > textCapacity_))
+    kept -= TextBytes(rows_[drop++]);
+  if (drop > 0) {
+    beginRemoveRows({}, 0, drop - 1);
+    rows_.erase(rows_.begin(), rows_.begin() + drop);
+    textSize_ = kept;
     endRemoveRows();
   }
-  const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-  std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
+  beginInsertRows({}, count - drop, count - drop + added - 1);
+  std::move(first, rows.end(), std::back_inserter(rows_));
+  textSize_ += addedBytes;
   endInsertRows();
 }
 
 void TMessageModel::Clear() {
   beginResetModel();
   rows_.clear();
+  textSize_ = 0;
   endResetModel();
+}
+
+std::vector<TMessageRow> TMessageModel::Take() {
+  beginResetModel();
+  std::vector<TMessageRow> rows(std::make_move_iterator(rows_.begin()),
+                                std::make_move_iterator(rows_.end()));
+  rows_.clear();
+  textSize_ = 0;
+  endResetModel();
+  return rows;
 }
 
 QString TMessageModel::Csv() const {

@@ -5,6 +5,7 @@
 #include "api/SessionMessages.h"
 #include "api/soap/Remotable.h"
 #include "api/soap/VariantText.h"
+#include "console/ServerText.h"
 
 namespace pelvane {
 
@@ -14,9 +15,9 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 QString LocalTime(const TXSDateTime* stamp) {
   if (!stamp) return {};
-  const QString text = QString::fromStdString(stamp->Text);
-  const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-  return time.isValid() ? time.toLocalTime().toString(kTimeFormat) : text;
+  const QDateTime time =
+      QDateTime::fromString(QString::fromStdString(stamp->Text), Qt::ISODateWithMs);
+  return time.isValid() ? time.toLocalTime().toString(kTimeFormat) : ShownLine(stamp->Text);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ QString DataText(const Variant& value) {
 TMessageRow MessageRow(const TIPSMessage& message, const QString& senderName) {
   TMessageRow row;
   row.time = LocalTime(message.TimeStamp.get());
-  row.data = DataText(message.Data);
+  row.data = ShownLine(DataText(message.Data).toStdString());
   const std::string_view name = messageName(message.Message_);
   const QString nameText = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
   // A gap in the queue has no sender and no code worth showing.
@@ -49,7 +50,8 @@ TMessageRow MessageRow(const TIPSMessage& message, const QString& senderName) {
     return row;
   }
   row.sender = QString::number(message.SenderID);
-  if (!senderName.isEmpty()) row.sender += QStringLiteral(" (") + senderName + u')';
+  if (!senderName.isEmpty())
+    row.sender += QStringLiteral(" (") + ShownLine(senderName.toStdString()) + u')';
   row.message = QString::number(message.Message_);
   if (!name.empty()) row.message += u' ' + nameText;
   return row;

@@ -12,7 +12,9 @@ namespace pelvane {
 QString DataText(const Variant& value);
 
 // The row of a message. `senderName` is the sender's object name, empty
-// when it is not known. The time is shown in local time.
+// when it is not known. The time is shown in local time. What the server
+// chose (the name, the data, a time stamp that does not read as one) is
+// shown as ShownLine shows a server's text.
 TMessageRow MessageRow(const TIPSMessage& message, const QString& senderName);
 
 // A row that marks a gap, such as "session restarted", stamped now.

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "console/ServerText.h"
+
 namespace pelvane {
 
 namespace {
@@ -36,7 +38,8 @@ TfrmServerPassword::TfrmServerPassword(const Demand& demand, QWidget* parent) : 
                    : QStringLiteral("%1 asks for a user name and password").arg(demand.hostPort),
       "LblPrompt"));
   if (!demand.realm.isEmpty())
-    layout->addWidget(DialogLine(QStringLiteral("Realm: %1").arg(demand.realm), "LblRealm"));
+    layout->addWidget(DialogLine(
+        QStringLiteral("Realm: %1").arg(ShownLine(demand.realm.toStdString())), "LblRealm"));
   if (demand.refused)
     layout->addWidget(
         DialogLine(demand.proxy ? QStringLiteral("The proxy refused this user name and password.")

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QScreen>
 #include <QShortcut>
 #include <QWidget>
 
@@ -10,35 +9,30 @@
 
 #include "console/FMessageReader.h"
 #include "console/FSoapTrace.h"
+#include "console/HeaderMenu.h"
+#include "console/ScreenRoom.h"
 
 namespace pelvane {
 
 namespace {
 
 // Sizes `form` to fit the free area of `owner`'s screen, frame included, and
-// centres it there. The form's frame is not known before it is shown; the
-// owner's, drawn by the same window manager, stands in for it.
+// centres it there.
 void PlaceOnScreen(QWidget& form, const QWidget& owner) {
-  const QScreen* screen = owner.screen();
-  if (!screen) return;
-  const QRect free = screen->availableGeometry();
-  const QRect outer = owner.frameGeometry();
-  const QRect inner = owner.geometry();
-  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
-  const QSize room = free.size().shrunkBy(frame);
-  form.resize(form.size().boundedTo(room).expandedTo(form.minimumSizeHint()));
-  QRect framed = QRect(QPoint(), form.size()).marginsAdded(frame);
-  framed.moveCenter(free.center());
+  const std::optional<TScreenRoom> room = ScreenRoom(&owner);
+  if (!room) return;
+  form.resize(form.size().boundedTo(room->Inside()).expandedTo(form.minimumSizeHint()));
+  QRect framed = QRect(QPoint(), form.size()).marginsAdded(room->frame);
+  framed.moveCenter(room->free.center());
   // A form larger than the screen even at its smallest keeps its top left
   // corner, and with it the title bar, on the screen.
-  form.move(std::max(framed.left(), free.left()), std::max(framed.top(), free.top()));
+  form.move(std::max(framed.left(), room->free.left()), std::max(framed.top(), room->free.top()));
 }
 
 }  // namespace
 
 TToolWindows::TToolWindows(QWidget& window, QWidget& header) : QObject(&window), window_(window) {
-  header.setContextMenuPolicy(Qt::ActionsContextMenu);
+  new THeaderMenu(header);
   connect(AddAction(header, QStringLiteral("&Messages..."), QKeySequence(Qt::CTRL | Qt::Key_M)),
           &QAction::triggered, this, [this] { OpenMessageReader(); });
   connect(

@@ -1,6 +1,6 @@
 // The console's tool windows, "Messages" and "SOAP Messages", opened from a
-// window's header panel: by its context menu and by shortcuts that work in
-// every window of the program.
+// window's header panel: by its menu (see THeaderMenu) and by shortcuts that
+// work in every window of the program.
 #pragma once
 
 #include <QObject>
@@ -19,8 +19,8 @@ class TToolWindows : public QObject {
   Q_OBJECT
 
  public:
-  // The menu opens on `header`. Closing `window` closes the tool windows
-  // too; they first open centred on its screen.
+  // The menu opens on `header`, and from the keyboard in `window`. Closing `window` closes the tool
+  // windows too; they first open centred on its screen.
   TToolWindows(QWidget& window, QWidget& header);
   ~TToolWindows() override;
 

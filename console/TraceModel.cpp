@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "console/ServerText.h"
+
 namespace pelvane {
 
 namespace {
@@ -16,10 +18,8 @@ QString TimeText(std::chrono::system_clock::time_point t) {
   return QDateTime::fromMSecsSinceEpoch(ms.count()).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-}  // namespace
-
 QString OutcomeText(const TTraceRecord& record) {
-  const QString error = QString::fromStdString(record.error);
+  const QString error = ShownLine(record.error);
   switch (record.outcome) {
     case TTraceRecord::Outcome::Result:
       return QStringLiteral("Result");
@@ -32,6 +32,8 @@ QString OutcomeText(const TTraceRecord& record) {
   }
   return error;
 }
+
+}  // namespace
 
 TTraceModel::TTraceModel(QObject* parent, int capacity, std::size_t textCapacity)
     : QAbstractTableModel(parent), capacity_(capacity), textCapacity_(textCapacity) {}
@@ -46,7 +48,7 @@ int TTraceModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TTraceModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const TTraceRecord& r = records_[index.row()];
+  const TTraceRecord& r = records_[index.row()].record;
   if (role == Qt::TextAlignmentRole && index.column() >= colDuration &&
       index.column() <= colReceived)
     return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -66,7 +68,7 @@ QVariant TTraceModel::data(const QModelIndex& index, int role) const {
     case colReceived:
       return locale.toString(static_cast<qulonglong>(r.answer.size()));
     case colOutcome:
-      return OutcomeText(r);
+      return records_[index.row()].outcome;
   }
   return {};
 }
@@ -84,15 +86,18 @@ void TTraceModel::Append(TTraceRecord record) {
   int drop = 0;
   std::size_t kept = textSize_;
   while (drop < count && (count - drop >= capacity_ || kept + size > textCapacity_))
-    kept -= TextBytes(records_[drop++]);
+    kept -= TextBytes(records_[drop++].record);
   if (drop > 0) {
     beginRemoveRows({}, 0, drop - 1);
     records_.erase(records_.begin(), records_.begin() + drop);
     textSize_ = kept;
     endRemoveRows();
   }
+  // Made once here: a view asks for it at every paint, and a fault's text
+  // can run to megabytes.
+  QString outcome = OutcomeText(record);
   beginInsertRows({}, count - drop, count - drop);
-  records_.push_back(std::move(record));
+  records_.push_back({std::move(record), std::move(outcome)});
   textSize_ += size;
   endInsertRows();
 }

@@ -31,18 +31,22 @@ class TTraceModel : public QAbstractTableModel {
 
   void Append(TTraceRecord record);
   void Clear();
-  const TTraceRecord& Record(int row) const { return records_[row]; }
+  const TTraceRecord& Record(int row) const { return records_[row].record; }
+  // "Result", "SOAP fault: ...", "Transport error: ...", "Unreadable
+  // answer: ...", the error as ShownLine shows a server's text.
+  const QString& Outcome(int row) const { return records_[row].outcome; }
   // The bytes of XML text that the listed exchanges hold.
   std::size_t TextSize() const { return textSize_; }
 
  private:
   int capacity_;
   std::size_t textCapacity_;
-  std::deque<TTraceRecord> records_;
+  struct Exchange {
+    TTraceRecord record;
+    QString outcome;
+  };
+  std::deque<Exchange> records_;
   std::size_t textSize_ = 0;
 };
-
-// "Result", "SOAP fault: ...", "Transport error: ...", "Unreadable answer: ...".
-QString OutcomeText(const TTraceRecord& record);
 
 }  // namespace pelvane

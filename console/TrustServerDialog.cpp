@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "console/ServerText.h"
+
 namespace pelvane {
 
 namespace {
@@ -16,19 +18,16 @@ namespace {
 QLabel* CertValue(const QString& text, const char* name) {
   auto* label = new QLabel(text);
   label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);  // the certificate's texts are not markup
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setWordWrap(true);
   return label;
 }
 
-QString CertText(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 // Sixteen pairs a line: the whole key is compared at a glance, without a
 // line too long for the screen.
 QString Fingerprint(const std::string& hexPairs) {
-  QStringList pairs = CertText(hexPairs).split(u':');
+  QStringList pairs = QString::fromStdString(hexPairs).split(u':');
   QStringList lines;
   while (!pairs.isEmpty()) {
     lines << pairs.mid(0, 16).join(u':');
@@ -46,7 +45,7 @@ TfrmTrustServer::TfrmTrustServer(const TServerTarget& target, const TCertificate
   setWindowTitle(QStringLiteral("Untrusted certificate"));
   setModal(true);
 
-  const QString server = CertText(target.HostPort());
+  const QString server = QString::fromStdString(target.HostPort());
   auto* intro = new QLabel(
       QStringLiteral("No authority this computer trusts vouches for the certificate %1 "
                      "presents. Trust the server only if the fingerprint below is the one its "
@@ -55,8 +54,9 @@ TfrmTrustServer::TfrmTrustServer(const TServerTarget& target, const TCertificate
   intro->setObjectName(QStringLiteral("LblIntro"));
   intro->setWordWrap(true);
 
+  // What the certificate says is the server's to choose: cut and escaped.
   QString validity = QStringLiteral("%1 to %2")
-                         .arg(CertText(certificate.notBefore), CertText(certificate.notAfter));
+                         .arg(ShownLine(certificate.notBefore), ShownLine(certificate.notAfter));
   auto* valid = CertValue(validity, "LblValidity");
   if (certificate.expired) {
     valid->setText(validity + QStringLiteral(" \u2014 expired or not yet valid"));
@@ -68,8 +68,8 @@ TfrmTrustServer::TfrmTrustServer(const TServerTarget& target, const TCertificate
   auto* details = new QFormLayout;
   details->addRow(QStringLiteral("Server:"), CertValue(server, "LblServer"));
   details->addRow(QStringLiteral("Subject:"),
-                  CertValue(CertText(certificate.subject), "LblSubject"));
-  details->addRow(QStringLiteral("Issuer:"), CertValue(CertText(certificate.issuer), "LblIssuer"));
+                  CertValue(ShownLine(certificate.subject), "LblSubject"));
+  details->addRow(QStringLiteral("Issuer:"), CertValue(ShownLine(certificate.issuer), "LblIssuer"));
   details->addRow(QStringLiteral("Valid:"), valid);
   details->addRow(QStringLiteral("SHA-256 fingerprint\nof the public key:"), fingerprint);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/soap/SecretMask.h"
+#include "api/soap/ShownText.h"
 
 namespace pelvane {
 
@@ -16,10 +17,10 @@ QString IndentedXml(std::string_view xml, bool showSecrets) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(
       text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
-  if (!parsed) return QString::fromStdString(text);
+  if (!parsed) return QString::fromStdString(LinesText(text));
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
-  return QString::fromStdString(out.str()).trimmed();
+  return QString::fromStdString(LinesText(out.str())).trimmed();
 }
 
 }  // namespace pelvane

@@ -1,14 +1,20 @@
 // What a screen reader learns about every window's controls: each control
-// that takes input has a name, taken from its label, and the half-checked
-// "Authentication" box is reported as such.
+// that takes input has a name, taken from its label, the half-checked
+// "Authentication" box is reported as such, "Pause" is a toggle button, and
+// the header's menu has a name and opens from the keyboard.
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -22,6 +28,7 @@
 #include "console/FSoapTrace.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/UdpProbe.h"
+#include "tests/support/gui/ErrorBoxCapture.h"
 
 using namespace pelvane;
 
@@ -209,4 +216,89 @@ TEST_F(AccessibilityTest, TheAuthenticationBoxReportsTheStateItShows) {
   }
   EXPECT_EQ(Interface(box).role(), QAccessible::CheckBox);
   EXPECT_EQ(Name(box), "Authentication");
+}
+
+// "Pause" stays down while the list is paused: a button named "Pause" that
+// says it is pressed, not a check box whose name flips.
+TEST_F(AccessibilityTest, PauseIsAToggleButtonNamedPauseThatSaysWhetherItIsPressed) {
+  auto& pause = *reader_.findChild<QPushButton*>("BtnPause");
+  QAccessibleInterface& button = Interface(pause);
+  for (const bool paused : {false, true, false}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    if (pause.isChecked() != paused) QTest::mouseClick(&pause, Qt::LeftButton);
+    ASSERT_EQ(pause.isChecked(), paused);
+    EXPECT_EQ(button.role(), QAccessible::Button);
+    EXPECT_EQ(Name(pause), "Pause");
+    EXPECT_EQ(pause.text(), "Pause");
+    EXPECT_TRUE(button.state().checkable);
+    EXPECT_EQ(bool(button.state().checked), paused);
+    EXPECT_EQ(bool(button.state().pressed), paused);
+  }
+  // A screen reader's user presses it through its action.
+  QAccessibleActionInterface& actions = *button.actionInterface();
+  ASSERT_TRUE(actions.actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  actions.doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_TRUE(pause.isChecked());
+  EXPECT_TRUE(button.state().pressed);
+}
+
+namespace {
+
+// The header's menu, when it is the open popup.
+QMenu* HeaderMenuOpen() {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return menu && menu->objectName() == "HeaderMenu" ? menu : nullptr;
+}
+
+void ClosePopups() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+}  // namespace
+
+// The menu key and Shift+F10 open the focused control's own menu where it
+// has one (an edit's Cut, Copy, Paste), and the header's menu elsewhere.
+TEST_F(AccessibilityTest, TheMenuKeyAndShiftF10OpenTheHeadersMenuWhereTheControlHasNone) {
+  test::ErrorBoxCapture boxes;  // the opening fails: nobody serves the target
+  main_.show();
+  QApplication::setActiveWindow(&main_);
+  auto& pages = *main_.findChild<QTabWidget*>("PageControl1");
+  struct Case {
+    const char* control;
+    int page;
+    bool headerMenu;
+  } const cases[] = {
+      {"BtnSetupApply", 0, true}, {"BitBtn1", 0, true},     {"CBUsePOP3", 0, true},
+      {"LBClients", 2, true},     {"EdtSender", 0, false},  {"EdtSMTPPort", 0, false},
+      {"EdtTime", 1, false},      {"CmbScripts", 1, false},
+  };
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                            {Qt::Key_F10, Qt::ShiftModifier}};
+  for (const Case& c : cases) {
+    for (const auto& [key, modifiers] : keys) {
+      SCOPED_TRACE(std::string(c.control) + (key == Qt::Key_Menu ? " Menu" : " Shift+F10"));
+      pages.setCurrentIndex(c.page);
+      auto& control = *main_.findChild<QWidget*>(c.control);
+      control.setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(control.hasFocus() || control.isAncestorOf(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+      ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+      EXPECT_EQ(HeaderMenuOpen() != nullptr, c.headerMenu);
+      ClosePopups();
+    }
+  }
+
+  // Opened by the mouse on the header it is the same menu.
+  auto& header = *main_.findChild<QWidget*>("Panel1");
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), header.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&header, &click);
+  QMenu* menu = HeaderMenuOpen();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Name(*menu), "Console menu");
+  EXPECT_EQ(Interface(*menu).role(), QAccessible::PopupMenu);
+  QStringList items;
+  for (const QAction* a : menu->actions())
+    if (!a->isSeparator()) items << a->text();
+  EXPECT_EQ(items, (QStringList{"&Reload", "&Messages...", "&SOAP Messages..."}));
+  ClosePopups();
 }

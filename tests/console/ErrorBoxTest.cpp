@@ -1,12 +1,21 @@
-// The standard error box: its text, its caption, the silent cancellation, and
-// errors that escape an event handler without stopping the event loop.
+// The standard error box: its text, its caption, the silent cancellation,
+// errors that escape an event handler without stopping the event loop, and a
+// box that fits the screen whatever its text.
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "api/soap/Errors.h"
 #include "console/ErrorBox.h"
+#include "console/ErrorDialog.h"
 #include "tests/support/gui/ErrorBoxCapture.h"
 
 using namespace pelvane;
@@ -99,4 +108,57 @@ TEST(ErrorBoxTest, AnErrorEscapingAnEventHandlerIsShownAndTheLoopGoesOn) {
   EXPECT_EQ(object.handled, 2);
   ASSERT_EQ(capture.boxes.size(), 2u);
   EXPECT_EQ(capture.boxes[0].text, QStringLiteral("Verbindung abgelehnt."));
+}
+
+// A text cut at 1 KiB can still be hundreds of short lines: the box once grew
+// taller than the screen, its OK button below the edge.
+TEST(ErrorBoxTest, TheBoxStaysOnTheScreenAndItsTextScrolls) {
+  std::string manyLines;
+  for (int i = 0; i < 5000; ++i) manyLines += "x\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool scrolls;
+  } const cases[] = {
+      {"one line", "Verbindung abgelehnt", false},
+      {"5,000 short lines", manyLines, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget owner;
+    owner.show();
+    struct Seen {
+      QRect free, frame, ok;
+      bool okVisible = false;
+      int scrollRange = -1;
+      QString caption, message;
+      bool icon = false;
+    } seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<TErrorDialog*>(QApplication::activeModalWidget());
+      if (!box) return;
+      QPushButton& ok = *box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      seen = {box->screen()->availableGeometry(),
+              box->frameGeometry(),
+              QRect(ok.mapToGlobal(QPoint()), ok.size()),
+              ok.isVisible(),
+              box->findChild<QScrollArea*>()->verticalScrollBar()->maximum(),
+              box->windowTitle(),
+              box->Message(),
+              !box->findChild<QLabel*>("LblIcon")->pixmap().isNull()};
+      ok.click();
+    });
+    answer.start(10);
+    Guarded(&owner, [&] { throw ERemotableException(c.text); });
+    EXPECT_EQ(seen.caption, "Quillfern Pelvane");
+    EXPECT_TRUE(seen.icon);
+    EXPECT_EQ(seen.message,
+              ErrorBoxText(ErrorMessage(std::make_exception_ptr(ERemotableException(c.text)))));
+    EXPECT_TRUE(seen.okVisible);
+    EXPECT_TRUE(seen.free.contains(seen.frame))
+        << "screen " << seen.free.height() << " high, box " << seen.frame.height();
+    EXPECT_TRUE(seen.free.contains(seen.ok));
+    EXPECT_EQ(seen.scrollRange > 0, c.scrolls) << seen.scrollRange;
+  }
 }

@@ -1,7 +1,7 @@
 // The program icon on every window the console opens: the wizard, the main
 // window, the tool windows and the standard error box.
 #include <QApplication>
-#include <QMessageBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -10,6 +10,7 @@
 #include "api/UIPSKernel.h"
 #include "api/soap/Errors.h"
 #include "console/ErrorBox.h"
+#include "console/ErrorDialog.h"
 #include "console/FConnectionWizard.h"
 #include "console/FMain.h"
 #include "console/FMessageReader.h"
@@ -48,9 +49,9 @@ TEST(ProgramIconTest, EveryWindowAndTheErrorBoxCarryIt) {
   QImage boxIcon;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    if (auto* box = qobject_cast<TErrorDialog*>(QApplication::activeModalWidget())) {
       boxIcon = Picture(box->windowIcon());
-      box->button(QMessageBox::Ok)->click();
+      box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     }
   });
   answer.start(10);

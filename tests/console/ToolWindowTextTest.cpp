@@ -1,5 +1,6 @@
 // What the tool windows make of their data: CSV records, traced documents
-// with their secrets, message rows, and lists that keep only the newest.
+// with their secrets, message rows, and lists that keep only the newest, by
+// count and by text.
 #include <QDateTime>
 #include <QSignalSpy>
 
@@ -83,6 +84,16 @@ TEST(IndentedXmlTest, ADocumentThatDoesNotParseComesAsItWasWithItsPasswordMasked
   EXPECT_EQ(IndentedXml(broken, true), QString::fromStdString(broken));
 }
 
+// A trace shows the documents whole, but nothing in them steers the view.
+TEST(IndentedXmlTest, DirectionAndControlCharactersShowEscaped) {
+  const QString declaration = "<?xml version=\"1.0\"?>\n";
+  EXPECT_EQ(IndentedXml("<a>evil\u202Etxt.exe</a>", true),
+            declaration + "<a>evil\\u202etxt.exe</a>");
+  EXPECT_EQ(IndentedXml("<a>broken\x1b[2J", true), "<a>broken\\x1b[2J");
+  EXPECT_EQ(IndentedXml("<a>\n<b>one\r\ntwo</b></a>", true),
+            declaration + "<a>\n  <b>one\ntwo</b>\n</a>");
+}
+
 TEST(MessageTextTest, DataOfEveryKind) {
   struct Case {
     Variant value;
@@ -162,6 +173,80 @@ TEST(MessageModelTest, KeepsTheNewestRowsUpToItsCapacity) {
     }
     EXPECT_EQ(Messages(model).join(' '), c.kept) << c.kept.toStdString();
   }
+}
+
+namespace {
+
+// The bytes of text the rows of `model` hold, counted from the rows.
+std::size_t HeldBytes(const TMessageModel& model) {
+  std::size_t chars = 0;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const TMessageRow& r = model.Row(row);
+    chars += r.time.size() + r.sender.size() + r.message.size() + r.data.size();
+  }
+  return chars * sizeof(QChar);
+}
+
+}  // namespace
+
+TEST(MessageModelTest, KeepsTheNewestRowsUpToItsTextCapacity) {
+  // Rows of 10 bytes: a message of 2 characters and data of 3.
+  const auto rows = [](int from, int count) {
+    std::vector<TMessageRow> out;
+    for (int i = from; i < from + count; ++i)
+      out.push_back({.message = QString::number(i).rightJustified(2, u'0'), .data = "abc"});
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::size_t textCapacity;
+    std::vector<int> batches;
+    QString kept;
+  } const cases[] = {
+      {"exactly at the limit", 40, {4}, "00 01 02 03"},
+      {"one row over it", 39, {4}, "01 02 03"},
+      {"the oldest go row by row", 30, {2, 2, 1}, "02 03 04"},
+      {"a batch larger than the limit keeps its newest", 20, {1, 5}, "04 05"},
+      {"a row larger than the limit stays alone", 5, {3}, "02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMessageModel model(nullptr, 100, c.textCapacity);
+    int next = 0;
+    for (int count : c.batches) {
+      model.Append(rows(next, count));
+      next += count;
+    }
+    EXPECT_EQ(Messages(model).join(' '), c.kept);
+    EXPECT_EQ(model.TextSize(), HeldBytes(model));
+  }
+}
+
+// 100 messages a second of 16 KB data once grew the list by over 300 MB.
+TEST(MessageModelTest, AFloodOfLargeMessagesStaysWithinTheTextCapacity) {
+  TMessageModel model;
+  TIPSMessage m;
+  m.SenderID = 40001;
+  m.Message_ = kMsgVariableWritten;
+  m.Data = Variant::string(std::u16string(16000, u'd'));
+  int appended = 0;
+  for (int second = 0; second < 200; ++second) {
+    std::vector<TMessageRow> batch;
+    for (int i = 0; i < 100; ++i) {
+      TMessageRow row = MessageRow(m, "Outdoor temperature");
+      row.time = QString::number(appended++);
+      batch.push_back(std::move(row));
+    }
+    model.Append(std::move(batch));
+    ASSERT_LE(model.TextSize(), TMessageModel::kDefaultTextCapacity) << "after " << second << " s";
+    ASSERT_EQ(model.TextSize(), HeldBytes(model));
+  }
+  // The text bound held, not the count; the newest rows stayed.
+  EXPECT_LT(model.rowCount(), model.Capacity());
+  EXPECT_GT(model.TextSize(), TMessageModel::kDefaultTextCapacity - 4096);
+  EXPECT_EQ(model.Row(model.rowCount() - 1).time, QString::number(appended - 1));
+  // Each row shows its data cut, saying how much is left out.
+  EXPECT_TRUE(model.Row(0).data.endsWith("... (14976 more bytes)")) << model.Row(0).data.size();
 }
 
 TEST(MessageModelTest, SavesHeaderAndRowsAsCsv) {
