@@ -11,7 +11,7 @@ namespace pelvane {
 THeaderMenu::THeaderMenu(QWidget& header) : QObject(&header), header_(header) {
   menu_ = new QMenu(&header);
   menu_->setObjectName(QStringLiteral("HeaderMenu"));
-  menu_->setAccessibleName(QString::fromLatin1(kHeaderMenuName));
+  menu_->setAccessibleName(QStringLiteral("Console menu"));
   // The header's menu is still its actions; this shows them in a menu of
   // its own, which unlike the toolkit's passing one carries a name.
   header.setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -10,26 +10,21 @@ class QWidget;
 
 namespace pelvane {
 
-inline constexpr char kHeaderMenuName[] = "Console menu";
-
 class THeaderMenu : public QObject {
   Q_OBJECT
 
  public:
-  // The menu shows `header`'s actions as they are when it opens.
+  // The menu shows `header`'s actions as they are when it opens. The menu
+  // key and Shift+F10 open the menu of the control that has the focus, as
+  // they always have; where that control has no menu of its own, they open
+  // this one.
   explicit THeaderMenu(QWidget& header);
-
-  // The menu key and Shift+F10 open the menu of the control that has the
-  // focus, as they always have; where that control has no menu of its own,
-  // they open this one.
-  void MenuKey();
-
-  QMenu& Menu() const { return *menu_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void MenuKey();
   void Open(const QPoint& globalPos);
 
   QWidget& header_;
