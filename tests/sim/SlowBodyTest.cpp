@@ -40,6 +40,12 @@ std::string kernelVersionCall() {
   return "<NS1:GetKernelVersion xmlns:NS1=\"urn:UIPSTypes-IIPSSimpleKernel\"/>";
 }
 
+// Threads of a stand-in whose connections wait in the header gate: the
+// floor of idle workers, the server's own, and the workers that accepting
+// a burst of connections woke for a moment (more under the sanitizers); far
+// below one per connection, which the cap of 512 workers would allow.
+constexpr std::size_t kFewThreads = 128;
+
 std::size_t threadsOf(pid_t pid) {
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   return std::size_t(std::distance(std::filesystem::directory_iterator(tasks), {}));
@@ -143,8 +149,7 @@ TEST_P(SimSlowHeaders, ClientsSendingHeadersSlowlyHoldNoThread) {
   ASSERT_EQ(a.code, 0) << a.error;
   EXPECT_EQ(a.status, 200) << a.body;
   EXPECT_NE(a.body.find(">410<"), std::string::npos) << a.body;
-  // The floor of idle workers and a few of the server's own, not one each.
-  EXPECT_LT(threadsOf(sim.pid()), 64u);
+  EXPECT_LT(threadsOf(sim.pid()), kFewThreads);
 }
 
 TEST_P(SimSlowHeaders, HeadersTooLargeOrTooLateAreAnsweredAndTheConnectionClosed) {
@@ -191,7 +196,7 @@ TEST(SimSlowHandshake, ConnectionsThatNeverShakeHandsHoldNoThread) {
   const CurlAnswer a = CurlCall(request);
   ASSERT_EQ(a.code, 0) << a.error;
   EXPECT_EQ(a.status, 200) << a.body;
-  EXPECT_LT(threadsOf(sim.pid()), 64u);
+  EXPECT_LT(threadsOf(sim.pid()), kFewThreads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Over, SimSlowHeaders,
