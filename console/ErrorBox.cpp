@@ -15,9 +15,13 @@ namespace {
 // box taller than the screen, its OK button out of reach.
 constexpr std::size_t kLongestMessage = 1024;
 
+// How CloseErrorBoxes tells the standard boxes from other message boxes.
+constexpr char kStandardBoxName[] = "StandardErrorBox";
+
 void StandardErrorBox(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                   parent ? parent : QApplication::activeWindow());
+  box.setObjectName(QLatin1String(kStandardBoxName));
   box.exec();
 }
 
@@ -57,6 +61,13 @@ bool IsSilent(std::exception_ptr error) {
   } catch (...) {
     return false;
   }
+}
+
+void CloseErrorBoxes(QWidget* parent) {
+  if (!parent) return;
+  for (QMessageBox* box : parent->findChildren<QMessageBox*>(QLatin1String(kStandardBoxName),
+                                                             Qt::FindDirectChildrenOnly))
+    box->done(QMessageBox::Ok);
 }
 
 void ShowException(std::exception_ptr error, QWidget* parent) noexcept {
