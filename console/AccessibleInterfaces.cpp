@@ -193,4 +193,10 @@ void InstallAccessibleInterfaces() {
   (void)installed;
 }
 
+void NameEditField(QComboBox& box) {
+  QLineEdit* edit = box.lineEdit();
+  QAccessibleInterface* account = QAccessible::queryAccessibleInterface(&box);
+  if (edit && account) edit->setAccessibleName(account->text(QAccessible::Name));
+}
+
 }  // namespace pelvane

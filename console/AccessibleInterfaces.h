@@ -5,6 +5,8 @@
 // box, and the error box, a dialog of our own, would be no alert.
 #pragma once
 
+class QComboBox;
+
 namespace pelvane {
 
 // Puts the console's accounts of combo boxes, check boxes, toggle buttons
@@ -12,5 +14,10 @@ namespace pelvane {
 // application object exists and before any window is made; later calls do
 // nothing.
 void InstallAccessibleInterfaces();
+
+// Gives the edit field of an editable combo box the box's own name (its
+// label's): the toolkit leaves the field nameless, so a screen reader that
+// enters it would announce an unnamed edit. Call once the label is set.
+void NameEditField(QComboBox& box);
 
 }  // namespace pelvane

@@ -27,6 +27,11 @@ QString Target() {
 constexpr char kTrouble[] = "#800000";
 constexpr char kQuiet[] = "#808080";
 
+QString Encryption() {
+  return CurrentTarget().Secure() ? QStringLiteral("https, certificate trusted")
+                                  : QStringLiteral("http, not encrypted");
+}
+
 void SetColor(QLabel& label, const char* color) {
   label.setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
 }
@@ -65,13 +70,23 @@ void TConnectionLine::ShowNotConnected(const QString& reason) {
 void TConnectionLine::ShowConnected() {
   const bool secure = CurrentTarget().Secure();
   SetColor(*state_.label, secure ? kQuiet : kTrouble);
-  Set(state_,
-      secure ? QStringLiteral("https, certificate trusted") : QStringLiteral("http, not encrypted"),
-      QString::fromStdString(CurrentTarget().Origin()));
+  Set(state_, Encryption(), QString::fromStdString(CurrentTarget().Origin()));
+}
+
+// The pages still hold what the user changed, not what the server holds now.
+void TConnectionLine::ShowBack() {
+  SetColor(*state_.label, kTrouble);
+  Set(state_, QStringLiteral("%1 is back \u2014 F5 to reload").arg(Target()), Encryption());
 }
 
 void TConnectionLine::ShowSaved(const QTime& at) {
+  SetColor(*saved_.label, kQuiet);
   Set(saved_, QStringLiteral("Saved at %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
+}
+
+void TConnectionLine::ShowChanged(const QString& fields) {
+  SetColor(*saved_.label, kTrouble);
+  Set(saved_, QStringLiteral("Changed, not saved"), fields);
 }
 
 void TConnectionLine::ClearSaved() {

@@ -1,8 +1,9 @@
 // A line in a window's header that says whether the window has its server:
 // "Connecting to HOST:PORT...", "Not connected to HOST:PORT — F5 to retry",
-// and once connected whether the connection is encrypted ("https,
-// certificate trusted" or "http, not encrypted"); and, beside it, when the
-// settings were last saved.
+// once connected whether the connection is encrypted ("https, certificate
+// trusted" or "http, not encrypted"), and "HOST:PORT is back — F5 to reload"
+// when the server answers again while the user's changes stand; and, beside
+// it, when the settings were last saved, or that they were changed since.
 #pragma once
 
 #include <QObject>
@@ -24,8 +25,11 @@ class TConnectionLine : public QObject {
   // `reason` is the error that ended the last try; it shows as a tip.
   void ShowNotConnected(const QString& reason);
   void ShowConnected();
+  void ShowBack();
 
   void ShowSaved(const QTime& at);
+  // `fields` names the changed fields; it shows as a tip.
+  void ShowChanged(const QString& fields);
   void ClearSaved();
 
  protected:

@@ -54,6 +54,12 @@ bool IsSilent(std::exception_ptr error) {
   }
 }
 
+void CloseErrorBoxes(QWidget* parent) {
+  if (!parent) return;
+  for (TErrorDialog* box : parent->findChildren<TErrorDialog*>(Qt::FindDirectChildrenOnly))
+    box->accept();
+}
+
 void ShowException(std::exception_ptr error, QWidget* parent) noexcept {
   if (IsSilent(error)) return;
   try {

@@ -32,6 +32,10 @@ QString ErrorMessage(std::exception_ptr error);
 // Whether the error is a silent cancellation, which no box reports.
 bool IsSilent(std::exception_ptr error);
 
+// Closes the standard boxes open over `parent`, as after the trouble they
+// tell of has passed; boxes of a replaced function are left to it.
+void CloseErrorBoxes(QWidget* parent);
+
 // Reports an error that escaped a handler: the box with the error's text and
 // the application title as caption, over `parent`; a silent cancellation
 // shows nothing.

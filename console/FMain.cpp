@@ -1,60 +1,45 @@
 #include "console/FMain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
-#include <QTime>
 #include <QTimer>
 
-#include "api/soap/Errors.h"
+#include "console/AccessibleInterfaces.h"
 #include "console/ConnectionLine.h"
 #include "console/ErrorBox.h"
 #include "console/FMainPictures.h"
 #include "console/FitTexts.h"
 #include "console/FlatCheckStyle.h"
-#include "console/ModuleLookup.h"
+#include "console/ListLines.h"
 #include "console/NumericKeyFilter.h"
-#include "console/ServerDemands.h"
+#include "console/QuestionBox.h"
 #include "console/SettingsForm.h"
 #include "console/ToolWindows.h"
-#include "console/WaitCursor.h"
 #include "ui_FMain.h"
 
 namespace pelvane {
 
 namespace {
 
-constexpr char16_t kModuleName[] = u"Quillfern";
 constexpr int kClientlistInterval = 4000;  // ms
-// Soon enough that the window is there just after its server, seldom enough
-// that a server still starting is not flooded.
-constexpr int kRetryInterval = 3000;  // ms
+
+// Why the pages take no input while no server answers.
+constexpr char kNotConnectedTip[] =
+    "Read-only while the server is not connected \u2014 F5 to retry";
+
+// A field as its label names it, without the colon.
+QString FieldName(QWidget& control) {
+  const QAccessibleInterface* account = QAccessible::queryAccessibleInterface(&control);
+  QString name = account ? account->text(QAccessible::Name) : control.objectName();
+  if (name.endsWith(u':')) name.chop(1);
+  return name;
+}
 
 }  // namespace
-
-// A call the user waits for: the wait cursor shows, and neither "Apply" nor
-// "Reload" starts another meanwhile.
-class TfrmMain::TUserWait {
- public:
-  explicit TUserWait(TfrmMain& form) : form_(&form) {
-    form.userWaits_ = true;
-    form.UpdateInputs();
-  }
-  ~TUserWait() {
-    if (!form_) return;
-    form_->userWaits_ = false;
-    form_->UpdateInputs();
-  }
-  TUserWait(const TUserWait&) = delete;
-  TUserWait& operator=(const TUserWait&) = delete;
-
- private:
-  const TWaitCursor cursor_;
-  const QPointer<TfrmMain> form_;
-};
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
   ui_->setupUi(this);
@@ -72,13 +57,19 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   auto* numeric = new TNumericKeyFilter(this);
   ui_->EdtSMTPPort->installEventFilter(numeric);
   ui_->EdtTime->installEventFilter(numeric);
+  NameEditField(*ui_->CmbScripts);
   focusOrder_ = TFocusOrder({tabs, ui_->EdtSender, ui_->EdtSMTPHost, ui_->EdtSMTPPort, ui_->EdtUser,
                              ui_->EdtPass, ui_->CBUsePOP3, ui_->EdtPOP3Host, ui_->EdtTime,
                              ui_->CmbScripts, ui_->LBClients, ui_->BtnSetupApply, ui_->BitBtn1});
-  pages_.emplace(*this,
-                 QList<QLineEdit*>{ui_->EdtSender, ui_->EdtSMTPHost, ui_->EdtSMTPPort, ui_->EdtUser,
-                                   ui_->EdtPass, ui_->EdtPOP3Host, ui_->EdtTime},
-                 QList<QWidget*>{ui_->CBUsePOP3, ui_->CmbScripts});
+  QList<QLineEdit*> edits;
+  QList<QWidget*> others;
+  for (QWidget* control : FieldControls(*ui_)) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+      edits << edit;
+    else
+      others << control;
+  }
+  pages_.emplace(*this, edits, others);
   apply_.emplace(*this, QList<QLineEdit*>{}, QList<QWidget*>{ui_->BtnSetupApply});
 
   ClientlistUpdate = new QTimer(this);
@@ -90,11 +81,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   connect(ui_->BitBtn1, &QPushButton::clicked, this,
           [this] { Guarded(this, [this] { BitBtn1Click(); }); });
 
-  retry_ = new QTimer(this);
-  retry_->setSingleShot(true);
-  retry_->setInterval(kRetryInterval);
-  connect(retry_, &QTimer::timeout, this,
-          [this] { Guarded(this, [this] { RunOpening(TOpening::Retry); }); });
   // First in the header's menu, before the tool windows.
   ui_->Panel1->setContextMenuPolicy(Qt::ActionsContextMenu);
   reload_ = new QAction(QStringLiteral("&Reload"), ui_->Panel1);
@@ -105,13 +91,24 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   separator->setSeparator(true);
   ui_->Panel1->addAction(separator);
   connect(reload_, &QAction::triggered, this,
-          [this] { Guarded(this, [this] { RunOpening(TOpening::User); }); });
+          [this] { Guarded(this, [this] { session_->Reload(); }); });
   connection_ = new TConnectionLine(*ui_->Panel1);
   new TToolWindows(*this, *ui_->Panel1);
 
   FKernel = std::make_shared<TIPSKernel>();
   FSettings = std::make_unique<TQuillfernSettings>();
   FClientList = std::make_unique<TQuillfernClients>();
+
+  session_ = std::make_unique<TConsoleSession>(
+      static_cast<TSessionView&>(*this), calls_,
+      TSessionServer{FKernel->GetObjectManager(),
+                     [](uint16_t moduleID) {
+                       return Bind<IIPSQuillfern>(
+                           CreateServiceProxy(IIPSQuillfern::Service().name, moduleID));
+                     }},
+      TSessionRecords{FModuleID, FModule, FSettings, FClientList}, *ClientlistUpdate);
+  connect(session_.get(), &TConsoleSession::OpeningEnded, this, &TfrmMain::OpeningEnded);
+  WatchUserEdits(*ui_, [this] { session_->Edited(); });
 
   if (const QScreen* screen = this->screen())
     move(screen->availableGeometry().center() - rect().center());
@@ -132,15 +129,13 @@ void TfrmMain::paintEvent(QPaintEvent* event) {
   opened_ = true;
   // The opening starts once the window is on the screen, so that the user
   // sees it while the server is asked, and an error shows over it.
-  QTimer::singleShot(0, this, [this] { Guarded(this, [this] { RunOpening(TOpening::User); }); });
+  QTimer::singleShot(0, this, [this] { Guarded(this, [this] { FormShow(); }); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  // Closing never waits for the server: no further tick, and the call in
-  // flight ends at once.
-  ClientlistUpdate->stop();
-  retry_->stop();
-  calls_.Abort();
+  // Closing never waits for the server, nor asks about changed fields: no
+  // further tick or retry, and the call in flight ends at once.
+  session_->Close();
   QWidget::closeEvent(event);
 }
 
@@ -153,128 +148,16 @@ bool TfrmMain::focusNextPrevChild(bool next) {
   return focusOrder_.Move(next);
 }
 
-void TfrmMain::RunOpening(TOpening who) {
-  const QPointer<TfrmMain> self(this);
-  if (!isVisible()) {  // closed before its first paint was handled
-    emit OpeningEnded();
-    return;
-  }
-  if (userWaits_) {  // "Reload" is disabled meanwhile; a retry waits its turn
-    if (who == TOpening::Retry) retry_->start();
-    return;
-  }
-  EndBackgroundCall();
-  retry_->stop();
-  ClientlistUpdate->stop();
-  const int run = ++openings_;
-  std::exception_ptr failure;
-  {
-    std::optional<TUserWait> wait;
-    if (who == TOpening::User) {
-      // What the user turned down is asked again when the user asks.
-      AskAgain(CurrentTarget());
-      wait.emplace(*this);
-      connection_->ClearSaved();
-      connection_->ShowConnecting();
-      SetPagesLocked(true);
-    }
-    try {
-      FormShow();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (!self) return;
-    SetPagesLocked(false);
-  }
-  // An opening that a newer one took over, or that closing ended, leaves
-  // the window as it is.
-  if (run == openings_ && isVisible()) {
-    if (failure)
-      OpeningFailed(who, failure);
-    else
-      connection_->ShowConnected();
-  }
-  if (self) emit OpeningEnded();
-}
-
-// Half-open: the window says so and tries again by itself, even while the
-// box below waits for its OK. The user hears of the failure of an opening
-// they waited for, as before; retries are quiet.
-void TfrmMain::OpeningFailed(TOpening who, std::exception_ptr failure) {
-  // A silent end here is a retry that gave way to "Apply": the line stands.
-  if (!IsSilent(failure)) connection_->ShowNotConnected(ErrorBoxText(ErrorMessage(failure)));
-  retry_->start();
-  if (who == TOpening::User) ShowException(failure, this);
-}
-
 void TfrmMain::FormShow() {
-  const std::shared_ptr<IIPSObjectManager> objects = FKernel->GetObjectManager();
-  FModuleID = FindModuleInstance(calls_, *objects, kModuleName);
-  // A retry takes the pages only once the server answers, so that typing in
-  // a window without a server is not cut off every few seconds.
-  SetPagesLocked(true);
-  FModule = Bind<IIPSQuillfern>(CreateServiceProxy(IIPSQuillfern::Service().name, FModuleID));
-  std::unique_ptr<TQuillfernSettings> settings =
-      calls_.Run([module = FModule] { return module->GetSettings(); });
-  if (!settings) throw Exception("The module answered without settings");
-  FSettings = std::move(settings);
-  FillScriptList(calls_, *objects, *ui_->CmbScripts);
-  SelectScript(*ui_->CmbScripts, FSettings->PSScript);
-  ShowSettings(*ui_, *FSettings);
-  ClientlistUpdate->start();
+  session_->Open();
 }
 
 void TfrmMain::ApplyClick() {
-  if (userWaits_ || pagesLocked_) return;  // "Apply" is disabled meanwhile
-  // Without a proxy the opening failed before the module was found.
-  if (!FModule) throw Exception("The Quillfern module is not connected");
-  try {
-    ReadSettings(*ui_, *FSettings);
-  } catch (const EFieldConvertError& e) {
-    QLineEdit& field = *e.Field;
-    ShowException(std::current_exception(), this);
-    ShowField(field);
-    return;
-  }
-  EndBackgroundCall();
-  AskAgain(CurrentTarget());
-  connection_->ClearSaved();
-  const TUserWait wait(*this);
-  calls_.Run([module = FModule, settings = FSettings.get()] { module->SetSettings(settings); });
-  connection_->ShowSaved(QTime::currentTime());
+  session_->Apply();
 }
 
 void TfrmMain::ClientlistUpdateTimer() {
-  if (calls_.Busy()) return;  // a tick that falls due during a call is skipped
-  // Any failure shows the one line; the next tick tries again.
-  try {
-    FClientList = calls_.Run([module = FModule] { return module->GetClients(); });
-    if (!FClientList) throw Exception("The module answered without a clients list");
-    ui_->LBClients->clear();
-    for (const std::u16string& client : FClientList->Clients)
-      ui_->LBClients->addItem(QString::fromStdU16String(client));
-  } catch (const EAbort&) {
-    // The user's own call took over, which leaves the list as it was, or the
-    // window is closing and may already be gone.
-  } catch (...) {
-    ui_->LBClients->clear();
-    ui_->LBClients->addItem(QStringLiteral("IPS SOAP-Entrypoint not found..."));
-  }
-}
-
-void TfrmMain::EndBackgroundCall() {
-  if (!userWaits_ && calls_.Busy()) calls_.Abort();
-}
-
-void TfrmMain::SetPagesLocked(bool locked) {
-  pagesLocked_ = locked;
-  UpdateInputs();
-}
-
-void TfrmMain::UpdateInputs() {
-  pages_->Set(pagesLocked_);
-  apply_->Set(pagesLocked_ || userWaits_);
-  reload_->setEnabled(!userWaits_);
+  session_->RefreshClients();
 }
 
 void TfrmMain::BitBtn1Click() {
@@ -287,6 +170,95 @@ void TfrmMain::ShowField(QLineEdit& field) {
       ui_->PageControl1->setCurrentIndex(page);
   field.setFocus(Qt::OtherFocusReason);
   field.selectAll();
+}
+
+bool TfrmMain::Shown() const {
+  return isVisible();
+}
+
+QStringList TfrmMain::FieldTexts() const {
+  return pelvane::FieldTexts(*ui_);
+}
+
+void TfrmMain::ShowSettings(const QStringList& scripts, const TQuillfernSettings& settings) {
+  pelvane::ShowSettings(*ui_, scripts, settings);
+}
+
+bool TfrmMain::ReadSettings(TQuillfernSettings& settings) {
+  try {
+    pelvane::ReadSettings(*ui_, settings);
+    return true;
+  } catch (const EFieldConvertError& e) {
+    QLineEdit& field = *e.Field;
+    ShowException(std::current_exception(), this);
+    ShowField(field);
+    return false;
+  }
+}
+
+void TfrmMain::ShowClients(const TQuillfernClients* clients) {
+  QStringList lines;
+  if (clients) {
+    for (const std::u16string& client : clients->Clients)
+      lines << QString::fromStdU16String(client);
+  } else {
+    lines << QStringLiteral("IPS SOAP-Entrypoint not found...");
+  }
+  ReplaceLines(*ui_->LBClients, lines);
+}
+
+void TfrmMain::ShowState(const TSessionState& state) {
+  pages_->Set(state.PagesLocked());
+  apply_->Set(!state.ApplyEnabled());
+  reload_->setEnabled(state.ReloadEnabled());
+  if (!state.userWaits)
+    waitCursor_.reset();
+  else if (!waitCursor_)
+    waitCursor_.emplace();
+  const bool away = state.link == TServerLink::NotConnected;
+  for (QWidget* control : FieldControls(*ui_))
+    control->setToolTip(away ? QString::fromUtf8(kNotConnectedTip) : QString());
+
+  switch (state.link) {
+    case TServerLink::None:
+      break;
+    case TServerLink::Connecting:
+      connection_->ShowConnecting();
+      break;
+    case TServerLink::Connected:
+      connection_->ShowConnected();
+      break;
+    case TServerLink::NotConnected:
+      connection_->ShowNotConnected(
+          state.whyNotConnected ? ErrorBoxText(ErrorMessage(state.whyNotConnected)) : QString());
+      break;
+    case TServerLink::Back:
+      connection_->ShowBack();
+      break;
+  }
+  if (!state.changed.isEmpty()) {
+    const QList<QWidget*> controls = FieldControls(*ui_);
+    QStringList names;
+    for (int field : state.changed) names << FieldName(*controls[field]);
+    connection_->ShowChanged(QStringLiteral("Changed: %1").arg(names.join(QStringLiteral(", "))));
+  } else if (state.savedAt) {
+    connection_->ShowSaved(*state.savedAt);
+  } else {
+    connection_->ClearSaved();
+  }
+}
+
+bool TfrmMain::AskDiscardChanges() {
+  return AskYesNo(this,
+                  QStringLiteral("Discard your changes and load the settings from the server?"));
+}
+
+void TfrmMain::ShowError(std::exception_ptr failure) {
+  ShowException(failure, this);
+}
+
+void TfrmMain::CloseErrorBoxes() {
+  pelvane::CloseErrorBoxes(this);
 }
 
 }  // namespace pelvane

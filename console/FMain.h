@@ -1,5 +1,6 @@
 // The console window: the module's settings on "Mail Setup" and
-// "Powersaving", its online clients on "Networking".
+// "Powersaving", its online clients on "Networking". What the window does
+// when is the session's (ConsoleSession.h); the window shows it.
 #pragma once
 
 #include <QWidget>
@@ -12,8 +13,10 @@
 #include "api/UIPSKernel.h"
 #include "api/UIPSQuillfern.h"
 #include "console/CallRunner.h"
+#include "console/ConsoleSession.h"
 #include "console/FocusOrder.h"
 #include "console/InputLock.h"
+#include "console/WaitCursor.h"
 
 class QAction;
 class QLineEdit;
@@ -27,7 +30,7 @@ namespace pelvane {
 
 class TConnectionLine;
 
-class TfrmMain : public QWidget {
+class TfrmMain : public QWidget, private TSessionView {
   Q_OBJECT
 
  public:
@@ -51,33 +54,30 @@ class TfrmMain : public QWidget {
   void ClientlistUpdateTimer();
 
  private:
-  // Who started an opening: the user (when the window is shown, or with
-  // "Reload") waits for it and is told when it fails; a retry is quiet.
-  enum class TOpening { User, Retry };
-  class TUserWait;
-
-  void RunOpening(TOpening who);
-  void OpeningFailed(TOpening who, std::exception_ptr failure);
   void FormShow();
   void ApplyClick();
   void BitBtn1Click();
   void ShowField(QLineEdit& field);
-  // Ends a call that the user did not ask for, so that the user's own goes
-  // out now; the refresh or retry comes again on its timer.
-  void EndBackgroundCall();
-  void SetPagesLocked(bool locked);
-  void UpdateInputs();
+
+  // What the session shows through the window.
+  bool Shown() const override;
+  QStringList FieldTexts() const override;
+  void ShowSettings(const QStringList& scripts, const TQuillfernSettings& settings) override;
+  bool ReadSettings(TQuillfernSettings& settings) override;
+  void ShowClients(const TQuillfernClients* clients) override;
+  void ShowState(const TSessionState& state) override;
+  bool AskDiscardChanges() override;
+  void ShowError(std::exception_ptr failure) override;
+  void CloseErrorBoxes() override;
 
   std::unique_ptr<Ui::TfrmMain> ui_;
   QTimer* ClientlistUpdate;
-  QTimer* retry_;
   QAction* reload_;
   TConnectionLine* connection_;
   std::optional<TInputLock> pages_;
   std::optional<TInputLock> apply_;
-  bool pagesLocked_ = false;  // an opening is reading the settings
-  bool userWaits_ = false;    // for an opening or "Apply" that the user started
-  int openings_ = 0;          // counts openings; a newer one takes over
+  // The wait cursor is the window's: it shows for the user's own calls only.
+  std::optional<TWaitCursor> waitCursor_;
   std::shared_ptr<IIPSKernel> FKernel;
   std::unique_ptr<TQuillfernSettings> FSettings;
   std::unique_ptr<TQuillfernClients> FClientList;
@@ -86,9 +86,9 @@ class TfrmMain : public QWidget {
   TFocusOrder focusOrder_;
   bool fitted_ = false;
   bool opened_ = false;
+  std::unique_ptr<TConsoleSession> session_;
   // Declared last, so destroyed first: it ends the call in flight before
   // anything that call uses goes away.
-  // The wait cursor is the window's: it shows for the user's own calls only.
   TCallRunner calls_{this, /*waitCursor=*/false};
 };
 

@@ -1,7 +1,5 @@
 #include "console/ModuleLookup.h"
 
-#include <QComboBox>
-
 #include "console/CallRunner.h"
 
 namespace pelvane {
@@ -20,14 +18,14 @@ uint16_t FindModuleInstance(TCallRunner& calls, IIPSObjectManager& objects,
   return 0;
 }
 
-void FillScriptList(TCallRunner& calls, IIPSObjectManager& objects, QComboBox& scripts) {
+QStringList ScriptList(TCallRunner& calls, IIPSObjectManager& objects) {
   // The server answers an empty list with the scripts that may be chosen.
   const TIPSObjects found = calls.Run([&] { return objects.GetObjects(TIPSIDs{}); });
-  scripts.clear();
+  QStringList entries;
   for (const auto& object : found)
     if (object && object->ObjectType == otScript)
-      scripts.addItem(ScriptEntry(object->ObjectID, object->ObjectName));
-  scripts.setCurrentIndex(-1);  // filling an empty box selects its first item
+      entries << ScriptEntry(object->ObjectID, object->ObjectName);
+  return entries;
 }
 
 QString ScriptEntry(uint16_t id, const std::u16string& name) {

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "api/UIPSObjectManager.h"
-
-class QComboBox;
 
 namespace pelvane {
 
@@ -23,10 +22,8 @@ class TCallRunner;
 uint16_t FindModuleInstance(TCallRunner& calls, IIPSObjectManager& objects,
                             std::u16string_view moduleName);
 
-// Replaces the items of `scripts` with one entry per script of the server, in
-// the order received; selects none. When the server cannot be asked the
-// items stay as they were.
-void FillScriptList(TCallRunner& calls, IIPSObjectManager& objects, QComboBox& scripts);
+// One entry per script of the server, in the order received.
+QStringList ScriptList(TCallRunner& calls, IIPSObjectManager& objects);
 
 // A script entry: the ID in decimal, " - ", the name.
 QString ScriptEntry(uint16_t id, const std::u16string& name);

@@ -166,6 +166,30 @@ TEST_F(AccessibilityTest, ComboBoxesKeepTheirLabelAsNameWhateverTheyShow) {
   EXPECT_EQ(Name(scripts), "Script:");
 }
 
+// A screen reader that enters an editable box's field announces the field:
+// it carries the box's name, and still its own text as value.
+TEST_F(AccessibilityTest, EveryEditableComboBoxsFieldIsNamedLikeTheBox) {
+  int editable = 0;
+  for (QWidget* form : std::initializer_list<QWidget*>{&wizard_, &main_, &reader_, &trace_}) {
+    for (QComboBox* box : form->findChildren<QComboBox*>()) {
+      if (!box->isEditable()) continue;
+      SCOPED_TRACE(box->objectName().toStdString());
+      ++editable;
+      QAccessibleInterface* field = Interface(*box).child(1);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->object(), box->lineEdit());
+      EXPECT_EQ(field->role(), QAccessible::EditableText);
+      EXPECT_FALSE(Name(*box).isEmpty());
+      EXPECT_EQ(field->text(QAccessible::Name), Name(*box));
+      EXPECT_EQ(Interface(*box).focusChild()->text(QAccessible::Name), Name(*box));
+      box->setEditText("99 - typed");
+      EXPECT_EQ(field->text(QAccessible::Value), "99 - typed");
+    }
+  }
+  EXPECT_EQ(editable, 1) << "the Script box is the one editable box";
+  EXPECT_EQ(Name(*main_.findChild<QComboBox*>("CmbScripts")->lineEdit()), "Script:");
+}
+
 TEST_F(AccessibilityTest, AComboBoxStillOffersItsChoicesAndEditField) {
   QWidget form;
   QComboBox scripts(&form);

@@ -15,36 +15,7 @@ using namespace pelvane::test;
 
 namespace {
 
-class ConnectionStateTest : public ConsoleWindowTest {
- protected:
-  // The header's connection line, empty while it is hidden.
-  QString Line(const char* name = "LblConnection") {
-    auto& label = Control<QLabel>(name);
-    return label.isVisibleTo(frm_.get()) ? label.text() : QString();
-  }
-  // Once connected the line says how: the stand-in speaks plain http.
-  static constexpr char kConnected[] = "http, not encrypted";
-  QString NotConnected() {
-    return QString::fromUtf16(u"Not connected to 127.0.0.1:%1 — F5 to retry").arg(ServerPort);
-  }
-  // The settings a stand-in on `state` starts with.
-  void StoreSettings(const std::string& state, const TQuillfernSettings& settings) {
-    StartSim({"--state", state});
-    Module()->SetSettings(&settings);
-    sim_.reset();
-  }
-  void Reload() {
-    QApplication::setActiveWindow(frm_.get());
-    QTest::keyClick(frm_.get(), Qt::Key_F5);
-  }
-  bool PagesEditable() {
-    return !Control<QLineEdit>("EdtSender").isReadOnly() &&
-           !Control<QLineEdit>("EdtTime").isReadOnly() &&
-           Control<QCheckBox>("CBUsePOP3").isEnabled() &&
-           Control<QComboBox>("CmbScripts").isEnabled() &&
-           Control<QPushButton>("BtnSetupApply").isEnabled();
-  }
-};
+class ConnectionStateTest : public ConsoleWindowTest {};
 
 }  // namespace
 
@@ -78,7 +49,8 @@ TEST_F(ConnectionStateTest, AWindowOpenedWithoutItsServerTakesItUpOnceItIsThere)
   ASSERT_TRUE(atBox.has_value());
   EXPECT_EQ(atBox->line, NotConnected());
   EXPECT_EQ(atBox->tip, boxes_.boxes[0].text);  // why, for a look later
-  EXPECT_TRUE(atBox->editable);
+  // Nothing can be typed that the server's settings would replace.
+  EXPECT_FALSE(atBox->editable);
   EXPECT_FALSE(atBox->polling);
   EXPECT_TRUE(atBox->settingsShown);
 
@@ -109,7 +81,7 @@ TEST_F(ConnectionStateTest, ReloadReadsWhatTheServerHoldsNow) {
   EXPECT_EQ(boxes_.boxes[0].parent, frm_.get());
   EXPECT_EQ(Line(), NotConnected());
   EXPECT_FALSE(Timer().isActive());
-  EXPECT_TRUE(PagesEditable());
+  EXPECT_FALSE(PagesEditable());     // until the server answers again
   EXPECT_EQ(Text("EdtTime"), "10");  // what was filled stays
 
   // It comes back with other settings; "Reload" shows them.
@@ -155,6 +127,9 @@ TEST_F(ConnectionStateTest, ASuccessfulApplySaysWhen) {
   Apply();
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(Line("LblSaved"), "");
+  // An answer that is no SOAP is a failed exchange: the window says that it
+  // has no server, and tries again.
+  EXPECT_EQ(Line(), NotConnected());
 
   sim_.reset();
   StartSim({"--port", std::to_string(ServerPort)});
@@ -168,7 +143,9 @@ TEST_F(ConnectionStateTest, ASuccessfulApplySaysWhen) {
   ASSERT_TRUE(at.isValid()) << saved.toStdString();
   EXPECT_LE(before, at);
   EXPECT_LE(at, QTime::currentTime());
-  EXPECT_EQ(Line(), kConnected);
+  // The retry finds the server again; what it reads is what was saved.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Line() == kConnected; }, 30000)) << Line().toStdString();
+  EXPECT_EQ(Line("LblSaved"), saved);
 }
 
 TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComesAgain) {
@@ -182,8 +159,8 @@ TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComes
             "GetObjectList"});
   Control<QLineEdit>("EdtSender").setText("half-open@example.com");
 
-  // Runs inside the retry's wait, which keeps the pages open until the
-  // server answers: the user edits and clicks meanwhile.
+  // Runs inside the retry's wait, which keeps the pages locked until the
+  // server answers; "Apply" still sends what they hold.
   auto asked = [&](const std::string& call) {
     return std::ranges::count_if(Calls(),
                                  [&](const std::string& c) { return c.starts_with(call); });
@@ -205,7 +182,7 @@ TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComes
   });
   user.start(20);
   ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 60000));
-  EXPECT_TRUE(editableDuringRetry);
+  EXPECT_FALSE(editableDuringRetry);
   // The stand-in logs the save before it answers, but its line reaches the
   // test through a pipe and may come a moment after the answer.
   sim_->waitForLine(

@@ -2,8 +2,10 @@
 // stand-in, opens the window on it and watches what reaches the server.
 #pragma once
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -85,6 +87,29 @@ class ConsoleWindowTest : public ::testing::Test {
     return items;
   }
   void Apply() { QTest::mouseClick(&Control<QPushButton>("BtnSetupApply"), Qt::LeftButton); }
+  // F5, as the user presses it.
+  void Reload() {
+    QApplication::setActiveWindow(frm_.get());
+    QTest::keyClick(frm_.get(), Qt::Key_F5);
+  }
+  bool PagesEditable() {
+    return !Control<QLineEdit>("EdtSender").isReadOnly() &&
+           !Control<QLineEdit>("EdtTime").isReadOnly() &&
+           Control<QCheckBox>("CBUsePOP3").isEnabled() &&
+           Control<QComboBox>("CmbScripts").isEnabled() &&
+           Control<QPushButton>("BtnSetupApply").isEnabled();
+  }
+
+  // The header's connection line, or the line beside it, empty while hidden.
+  QString Line(const char* name = "LblConnection") {
+    auto& label = Control<QLabel>(name);
+    return label.isVisibleTo(frm_.get()) ? label.text() : QString();
+  }
+  // Once connected the line says how: the stand-in speaks plain http.
+  static constexpr char kConnected[] = "http, not encrypted";
+  QString NotConnected() {
+    return QString::fromUtf16(u"Not connected to 127.0.0.1:%1 — F5 to retry").arg(ServerPort);
+  }
   void Tick() { QMetaObject::invokeMethod(frm_.get(), "ClientlistUpdateTimer"); }
   QTimer& Timer() { return Control<QTimer>("ClientlistUpdate"); }
 
@@ -125,6 +150,13 @@ class ConsoleWindowTest : public ::testing::Test {
       QTest::qSleep(50);
     }
     return {calls.begin() + std::min(from, calls.size()), calls.end()};
+  }
+
+  // The settings a stand-in on `state` starts with.
+  void StoreSettings(const std::string& state, const TQuillfernSettings& settings) {
+    StartSim({"--state", state});
+    Module()->SetSettings(&settings);
+    sim_.reset();
   }
 
   ErrorBoxCapture boxes_;

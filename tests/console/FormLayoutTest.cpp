@@ -38,6 +38,7 @@ class FormLayoutTest : public ConsoleWindowTest {
 }  // namespace
 
 TEST_F(FormLayoutTest, TabWalksEachPageThenApplyAndCancel) {
+  StartSim();  // without a server the pages are locked, and locked controls are not visited
   Open();
   QApplication::setActiveWindow(frm_.get());
   auto& pages = Control<QTabWidget>("PageControl1");

@@ -10,7 +10,7 @@
 #include "console/CallRunner.h"
 #include "console/ModuleLookup.h"
 #include "console/SettingsForm.h"
-#include "tests/console/MockObjectManager.h"
+#include "tests/console/MockServices.h"
 
 using namespace pelvane;
 using ::testing::ElementsAre;
@@ -37,12 +37,6 @@ TIPSObjects Objects(const std::vector<Obj>& list) {
     objects.push_back(std::move(object));
   }
   return objects;
-}
-
-QStringList Items(const QComboBox& box) {
-  QStringList items;
-  for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
-  return items;
 }
 
 struct InstanceCase {
@@ -95,11 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      40000},
         InstanceCase{"empty tree", {}, 0}));
 
-TEST(FillScriptListTest, AsksWithAnEmptyListAndAddsTheScriptsInOrderSelectingNone) {
+TEST(ScriptListTest, AsksWithAnEmptyListAndListsTheScriptsInOrder) {
   MockObjectManager objects;
-  QComboBox box;
-  box.setEditable(true);
-  box.addItems({"old 1", "old 2"});
   EXPECT_CALL(objects, GetObjects(IsEmpty())).WillOnce([](const TIPSIDs&) {
     return Objects({{112, otScript, u"Lights off", u""},
                     {3, otInstance, u"Quillfern", u"Quillfern"},
@@ -109,34 +100,27 @@ TEST(FillScriptListTest, AsksWithAnEmptyListAndAddsTheScriptsInOrderSelectingNon
                     {9, otScript, u"Küche ☕ 𝄞", u""}});
   });
   TCallRunner calls;
-  FillScriptList(calls, objects, box);
-  EXPECT_EQ(Items(box), QStringList({"112 - Lights off", "12 - Night - quiet", "7 - ",
-                                     "12 - Night - quiet", QString::fromUtf16(u"9 - Küche ☕ 𝄞")}));
-  EXPECT_EQ(box.currentIndex(), -1);
+  EXPECT_EQ(ScriptList(calls, objects),
+            QStringList({"112 - Lights off", "12 - Night - quiet", "7 - ", "12 - Night - quiet",
+                         QString::fromUtf16(u"9 - Küche ☕ 𝄞")}));
 }
 
-TEST(FillScriptListTest, AFailedCallLeavesTheListAsItWas) {
+TEST(ScriptListTest, AFailedCallIsPassedOn) {
   MockObjectManager objects;
-  QComboBox box;
-  box.addItems({"12 - Old"});
   EXPECT_CALL(objects, GetObjects(IsEmpty())).WillOnce([](const TIPSIDs&) -> TIPSObjects {
     throw ESOAPHTTPException("Verbindung abgelehnt");
   });
   TCallRunner calls;
-  EXPECT_THROW(FillScriptList(calls, objects, box), ESOAPHTTPException);
-  EXPECT_EQ(Items(box), QStringList({"12 - Old"}));
+  EXPECT_THROW(ScriptList(calls, objects), ESOAPHTTPException);
 }
 
-TEST(FillScriptListTest, AnswerWithoutScriptsLeavesTheListEmpty) {
+TEST(ScriptListTest, AnswerWithoutScriptsListsNone) {
   MockObjectManager objects;
-  QComboBox box;
-  box.addItems({"12 - Old"});
   EXPECT_CALL(objects, GetObjects(IsEmpty())).WillOnce([](const TIPSIDs&) {
     return Objects({{3, otInstance, u"Quillfern", u"Quillfern"}});
   });
   TCallRunner calls;
-  FillScriptList(calls, objects, box);
-  EXPECT_EQ(box.count(), 0);
+  EXPECT_TRUE(ScriptList(calls, objects).isEmpty());
 }
 
 TEST(ModuleLookupTest, EveryRemoteCallRunsOffTheGuiThreadUnderTheWaitCursor) {
@@ -155,10 +139,9 @@ TEST(ModuleLookupTest, EveryRemoteCallRunsOffTheGuiThreadUnderTheWaitCursor) {
     cursor();
     return TIPSObjects{};
   });
-  QComboBox box;
   TCallRunner calls;
   FindModuleInstance(calls, objects, u"Quillfern");
-  FillScriptList(calls, objects, box);
+  ScriptList(calls, objects);
   EXPECT_THAT(during, ElementsAre(Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,10 +1,12 @@
-// A stand-in for the object tree service, made from the service's own
-// declaration list so it always has every operation.
+// Stand-ins for the services the console calls: the object tree and the
+// module, made from the services' own declaration lists so they always have
+// every operation.
 #pragma once
 
 #include <gmock/gmock.h>
 
 #include "api/UIPSObjectManager.h"
+#include "api/UIPSQuillfern.h"
 
 #define MOCK_PARAM_TYPE(p) MOCK_PARAM_TYPE_ p
 #define MOCK_PARAM_TYPE_(T, N) ::pelvane::ParamT<T>
@@ -17,6 +19,11 @@ namespace pelvane {
 class MockObjectManager : public IIPSObjectManager {
  public:
   PELVANE_IIPSObjectManager(MOCK_OPERATION)
+};
+
+class MockQuillfern : public IIPSQuillfern {
+ public:
+  PELVANE_IIPSQuillfern(MOCK_OPERATION)
 };
 }  // namespace pelvane
 
