@@ -17,6 +17,7 @@
 #include "console/ListLines.h"
 #include "console/NumericKeyFilter.h"
 #include "console/QuestionBox.h"
+#include "console/ServerText.h"
 #include "console/SettingsForm.h"
 #include "console/ToolWindows.h"
 #include "ui_FMain.h"
@@ -200,7 +201,7 @@ void TfrmMain::ShowClients(const TQuillfernClients* clients) {
   QStringList lines;
   if (clients) {
     for (const std::u16string& client : clients->Clients)
-      lines << QString::fromStdU16String(client);
+      lines << ShownLine(QString::fromStdU16String(client).toStdString());
   } else {
     lines << QStringLiteral("IPS SOAP-Entrypoint not found...");
   }

@@ -1,6 +1,7 @@
 #include "console/ModuleLookup.h"
 
 #include "console/CallRunner.h"
+#include "console/ServerText.h"
 
 namespace pelvane {
 
@@ -29,7 +30,9 @@ QStringList ScriptList(TCallRunner& calls, IIPSObjectManager& objects) {
 }
 
 QString ScriptEntry(uint16_t id, const std::u16string& name) {
-  return QString::number(id) + kSeparator + QString::fromStdU16String(name);
+  // The name is the server's: shown escaped, it cannot reorder the ID before it.
+  return QString::number(id) + kSeparator +
+         ShownLine(QString::fromStdU16String(name).toStdString());
 }
 
 QString ScriptIDPart(const QString& entry) {

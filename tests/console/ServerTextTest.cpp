@@ -18,6 +18,7 @@
 #include "console/FMessageReader.h"
 #include "console/MessageModel.h"
 #include "console/MessageText.h"
+#include "console/ModuleLookup.h"
 #include "console/PasswordDialog.h"
 #include "console/TraceModel.h"
 #include "console/TrustServerDialog.h"
@@ -108,6 +109,10 @@ const Place kPlaces[] = {
        TfrmTrustServer dialog(ParseServerTarget("https://127.0.0.1:3774"),
                               {.subject = text, .fingerprint = "AB:CD"});
        return dialog.findChild<QLabel*>("LblSubject")->text();
+     }},
+    {"script entry", true,
+     [](const std::string& text) {
+       return ScriptEntry(12, QString::fromStdString(text).toStdU16String()).sliced(5);  // "12 - "
      }},
     {"password realm", true,
      [](const std::string& text) {

@@ -4,10 +4,10 @@
 // refresh and is read again when it returns, and the clients list keeps the
 // user's place.
 #include <QAbstractItemView>
-#include <QMessageBox>
 
 #include <optional>
 
+#include "console/ErrorDialog.h"
 #include "tests/console/ConsoleWindowFixture.h"
 #include "tests/support/TestDirectory.h"
 #include "tests/support/gui/QuestionBoxAnswer.h"
@@ -245,15 +245,16 @@ TEST_F(UserChangesTest, TheFirstStartErrorBoxClosesItselfOnceARetryConnects) {
   QTimer server;
   QObject::connect(&server, &QTimer::timeout, [&] {
     if (boxShown) return;
-    for (auto* box : frm_->findChildren<QMessageBox*>())
-      if (box->isVisible() && box->icon() == QMessageBox::Critical) boxShown = true;
+    for (auto* box : frm_->findChildren<TErrorDialog*>())
+      if (box->isVisible()) boxShown = true;
     if (boxShown) BringBackTheServer(before_);
   });
   server.start(20);
   Open();
   server.stop();
   ASSERT_TRUE(boxShown);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return frm_->findChildren<QMessageBox*>().isEmpty(); }, 30000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return frm_->findChildren<TErrorDialog*>().isEmpty(); }, 30000));
   EXPECT_EQ(Text("EdtSMTPPort"), "2525");
   EXPECT_EQ(Line(), kConnected);
 }
