@@ -10,7 +10,7 @@ namespace pelvane {
 namespace {
 
 std::size_t TextBytes(const TTraceRecord& record) {
-  return record.request.size() + record.answer.size();
+  return record.request.size() + record.answer.size() + record.error.size();
 }
 
 QString TimeText(std::chrono::system_clock::time_point t) {

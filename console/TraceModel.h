@@ -35,7 +35,8 @@ class TTraceModel : public QAbstractTableModel {
   // "Result", "SOAP fault: ...", "Transport error: ...", "Unreadable
   // answer: ...", the error as ShownLine shows a server's text.
   const QString& Outcome(int row) const { return records_[row].outcome; }
-  // The bytes of XML text that the listed exchanges hold.
+  // The bytes of text that the listed exchanges hold: their documents and
+  // error texts.
   std::size_t TextSize() const { return textSize_; }
 
  private:

@@ -59,6 +59,18 @@ TEST(TraceModelTest, TheOldestExchangesGoOnceTheCountOrTheTextIsAtItsLimit) {
   }
 }
 
+TEST(TraceModelTest, AFaultsTextCountsTowardsTheLimit) {
+  TTraceModel model;
+  for (int i = 0; i < 20; ++i) {
+    TTraceRecord r = Exchange(i, 4);
+    r.outcome = TTraceRecord::Outcome::Fault;
+    r.error.assign(3 * MiB, 'f');
+    model.Append(std::move(r));
+  }
+  EXPECT_EQ(model.rowCount(), 10);
+  EXPECT_LE(model.TextSize(), TTraceModel::kDefaultTextCapacity);
+}
+
 TEST(TraceModelTest, ClearingFreesTheTextBudget) {
   TTraceModel model;
   for (int i = 0; i < 20; ++i) model.Append(Exchange(i, 2 * MiB));
