@@ -191,8 +191,13 @@ void TConsoleSession::Apply() {
   baseline_ = sent;
   // An edit made while the call ran was not sent, so the time is not shown.
   if (view_.FieldTexts() == sent) state_.savedAt = QTime::currentTime();
-  // The server holds the window's settings now: nothing to reload.
-  if (state_.link == TServerLink::Back) state_.link = TServerLink::Connected;
+  // The server answered and holds the window's settings now: nothing to
+  // reload, and nothing to wait for before saying so. A retry that is due
+  // still reads the script list, with nothing changed to keep.
+  if (state_.link == TServerLink::Back || state_.link == TServerLink::NotConnected) {
+    state_.link = TServerLink::Connected;
+    state_.whyNotConnected = nullptr;
+  }
   Update();
 }
 

@@ -427,6 +427,20 @@ TEST_F(ConsoleSessionTest, ChangesOutliveTheServerAndApplyOrReloadSettleThem) {
   EXPECT_TRUE(Shown().savedAt.has_value());
 }
 
+TEST_F(ConsoleSessionTest, AnApplyThatReachesTheServerEndsNotConnectedAtOnce) {
+  session_.Open();
+  server_.up = false;
+  session_.RefreshClients();
+  ASSERT_EQ(Shown().link, TServerLink::NotConnected);
+  server_.up = true;
+  session_.Apply();
+  EXPECT_EQ(server_.saves, 1);
+  EXPECT_EQ(Shown().link, TServerLink::Connected);
+  EXPECT_EQ(Shown().whyNotConnected, nullptr);
+  EXPECT_TRUE(Shown().savedAt.has_value());
+  EXPECT_FALSE(Shown().PagesLocked());
+}
+
 TEST_F(ConsoleSessionTest, ARetryDueDuringARefreshLetsItEnd) {
   session_.Open();
   server_.up = false;
