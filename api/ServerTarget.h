@@ -14,7 +14,7 @@ struct TServerTarget {
   int32_t port = 0;
 
   bool Secure() const { return scheme == "https"; }
-  // "host:port", with an IPv6 address in brackets ("[::1]:3774"): how the
+  // "host:port", with an IPv6 address in brackets ("[::1]:8080"): how the
   // user reads a server, and the key of what is remembered about it.
   std::string HostPort() const;
   // "https://host:port", the start of every endpoint URL.
@@ -23,7 +23,7 @@ struct TServerTarget {
   bool operator==(const TServerTarget&) const = default;
 };
 
-// Reads "HOST:PORT" (IPv6 as "[::1]:3774") as an http target, or a URL
+// Reads "HOST:PORT" (IPv6 as "[::1]:8080") as an http target, or a URL
 // "http://HOST[:PORT]" or "https://HOST[:PORT]", where the port defaults to
 // the scheme's own (80, 443). A trailing "/" is allowed; a path, user
 // information, query or fragment is not. Fails with EConvertError saying

@@ -28,21 +28,21 @@ PELVANE_DECLARE_RECORD(TIPSBasicModuleInformation, PELVANE_TIPSBasicModuleInform
 
 PELVANE_DECLARE_RECORD(TIPSInstance, PELVANE_TIPSInstance, (LastChange, ModuleInfo))
 
-#define PELVANE_IIPSInstanceManager(X)                                                \
-  X(uint16_t, CreateInstance, (std::u16string, ModuleID))                             \
-  X(uint16_t, CreateInstanceEx, (std::u16string, ModuleID), (uint16_t, InstanceID))   \
-  X(void, DeleteInstance, (uint16_t, InstanceID))                                     \
-  X(void, ConnectModuleInstances, (std::u16string, ModuleID))                         \
-  X(void, DisconnectModuleInstances, (std::u16string, ModuleID))                      \
-  X(bool, InstanceExists, (uint16_t, InstanceID))                                     \
-  X(void, CheckInstance, (uint16_t, InstanceID))                                      \
-  X(TIPSInstance, GetInstance, (uint16_t, InstanceID))                                \
-  X(TIPSInstances, GetInstances, (TInstanceIDs, InstanceIDs))                         \
-  X(TInstanceIDs, GetInstanceList)                                                    \
-  X(TInstanceIDs, GetInstanceListByModuleType, (TIPSModuleType, ModuleType))          \
-  X(TInstanceIDs, GetInstanceListByModuleID, (std::u16string, ModuleID))              \
-  X(uint16_t, GetInstanceIDByName, (std::u16string, Name_), (uint16_t, ParentID))     \
-  X(bool, IsInstanceCompatible, (uint16_t, InstanceID), (uint16_t, ParentInstanceID)) \
+#define PELVANE_IIPSInstanceManager(X)                                                    \
+  X(uint16_t, CreateInstance, (std::u16string, ModuleID))                                 \
+  X(uint16_t, CreateInstanceEx, (std::u16string, ModuleID), (uint16_t, InstanceID))       \
+  X(void, DeleteInstance, (uint16_t, InstanceID))                                         \
+  X(void, ConnectModuleInstances, (std::u16string, ModuleID))                             \
+  X(void, DisconnectModuleInstances, (std::u16string, ModuleID))                          \
+  X(bool, InstanceExists, (uint16_t, InstanceID))                                         \
+  X(void, CheckInstance, (uint16_t, InstanceID))                                          \
+  X(TIPSInstance, GetInstance, (uint16_t, InstanceID))                                    \
+  X(TIPSInstances, GetInstances, (TInstanceIDs, InstanceIDs))                             \
+  X(TInstanceIDs, GetInstanceList)                                                        \
+  X(TInstanceIDs, GetInstanceListByModuleType, (TIPSModuleType, ModuleType))              \
+  X(TInstanceIDs, GetInstanceListByModuleID, (std::u16string, ModuleID))                  \
+  X(uint16_t, GetInstanceIDByName, (std::u16string, Name_, "Name"), (uint16_t, ParentID)) \
+  X(bool, IsInstanceCompatible, (uint16_t, InstanceID), (uint16_t, ParentInstanceID))     \
   X(TInstanceIDs, GetCompatibleInstances, (uint16_t, InstanceID))
 
 PELVANE_DECLARE_SERVICE(IIPSInstanceManager, "{018DB430-E964-7B7B-7111-E3420C5C3DC8}",

@@ -1,5 +1,7 @@
 #include "api/UIPSKernel.h"
 
+#include "api/Connection.h"
+
 namespace pelvane {
 
 std::string ServerScheme = "http";
@@ -17,35 +19,27 @@ void SetServerTarget(const TServerTarget& target) {
 }
 
 std::string EndpointURL(const std::string& serviceName) {
-  return CurrentTarget().Origin() + "/soap/" + serviceName;
+  return DefaultConnection().EndpointURL(serviceName);
 }
 
 std::shared_ptr<TIPSRio> CreateServiceProxy(const std::string& serviceName, uint16_t instanceID) {
-  auto rio = std::make_shared<TIPSRio>(instanceID);
-  rio->SetURL(EndpointURL(serviceName));
-  rio->Transport().SetAccess(ServerAccessFor(CurrentTarget()));
-  return rio;
+  return DefaultConnection().CreateServiceProxy(serviceName, instanceID);
 }
 
-namespace {
-template <class I>
-std::shared_ptr<I> kernelProxy() {
-  return Bind<I>(CreateServiceProxy(I::Service().name, 0));
-}
-}  // namespace
+TIPSKernel::TIPSKernel() : TIPSKernel(DefaultConnection()) {}
 
-TIPSKernel::TIPSKernel()
-    : simpleKernel_(kernelProxy<IIPSSimpleKernel>()),
-      moduleLoader_(kernelProxy<IIPSModuleLoader>()),
-      objectManager_(kernelProxy<IIPSObjectManager>()),
-      instanceManager_(kernelProxy<IIPSInstanceManager>()),
-      variableManager_(kernelProxy<IIPSVariableManager>()),
-      scriptManager_(kernelProxy<IIPSScriptManager>()),
-      scriptEngine_(kernelProxy<IIPSScriptEngine>()),
-      eventManager_(kernelProxy<IIPSEventManager>()),
-      mediaManager_(kernelProxy<IIPSMediaManager>()),
-      dataHandler_(kernelProxy<IIPSDataHandler>()),
-      timerPool_(kernelProxy<IIPSTimerPool>()),
-      soapServer_(kernelProxy<IIPSSOAPServer>()) {}
+TIPSKernel::TIPSKernel(const TConnection& connection)
+    : simpleKernel_(connection.Proxy<IIPSSimpleKernel>()),
+      moduleLoader_(connection.Proxy<IIPSModuleLoader>()),
+      objectManager_(connection.Proxy<IIPSObjectManager>()),
+      instanceManager_(connection.Proxy<IIPSInstanceManager>()),
+      variableManager_(connection.Proxy<IIPSVariableManager>()),
+      scriptManager_(connection.Proxy<IIPSScriptManager>()),
+      scriptEngine_(connection.Proxy<IIPSScriptEngine>()),
+      eventManager_(connection.Proxy<IIPSEventManager>()),
+      mediaManager_(connection.Proxy<IIPSMediaManager>()),
+      dataHandler_(connection.Proxy<IIPSDataHandler>()),
+      timerPool_(connection.Proxy<IIPSTimerPool>()),
+      soapServer_(connection.Proxy<IIPSSOAPServer>()) {}
 
 }  // namespace pelvane

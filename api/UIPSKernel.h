@@ -1,5 +1,7 @@
-// The connection target, the proxy factory and the kernel connection that
-// holds one proxy for each of the twelve kernel services.
+// The program's default target, the proxy factory on it and the kernel
+// connection that holds one proxy for each of the twelve kernel services.
+// A program that talks to more than one server makes a TConnection
+// (api/Connection.h) per server instead.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,10 @@
 
 namespace pelvane {
 
-// The server every new proxy talks to. Set before the first proxy is made.
+class TConnection;
+
+// The server every new proxy talks to unless a TConnection says otherwise
+// (the default connection). Set before the first proxy is made.
 extern std::string ServerScheme;  // "http" (the start value) or "https"
 extern std::string ServerHost;
 extern int32_t ServerPort;
@@ -36,9 +41,9 @@ void SetServerTarget(const TServerTarget& target);
 // brackets.
 std::string EndpointURL(const std::string& serviceName);
 
-// A proxy for one service on the current target, not yet bound: bind it with
-// Bind<I>(). It answers certificates and authentication demands with the
-// target's ServerAccessFor. Sends nothing.
+// A proxy for one service on the current target (DefaultConnection()), not
+// yet bound: bind it with Bind<I>(). It answers certificates and
+// authentication demands with the target's ServerAccessFor. Sends nothing.
 std::shared_ptr<TIPSRio> CreateServiceProxy(const std::string& serviceName, uint16_t instanceID);
 
 // The local interface of a kernel connection. Every getter returns the same
@@ -64,6 +69,8 @@ class TIPSKernel final : public IIPSKernel {
  public:
   // Makes the twelve proxies on the current target; contacts no server.
   TIPSKernel();
+  // The same on `connection`'s server, with its access, time-outs and trace.
+  explicit TIPSKernel(const TConnection& connection);
 
   std::shared_ptr<IIPSSimpleKernel> GetSimpleKernel() override { return simpleKernel_; }
   std::shared_ptr<IIPSModuleLoader> GetModuleLoader() override { return moduleLoader_; }

@@ -37,7 +37,7 @@ PELVANE_DECLARE_RECORD(TIPSMedia, PELVANE_TIPSMedia, (LastUpdate))
   X(TIPSMedias, GetMedias, (TMediaIDs, MediaIDs))                                                \
   X(TMediaIDs, GetMediaList)                                                                     \
   X(TMediaIDs, GetMediaListByType, (TIPSMediaType, MediaType))                                   \
-  X(uint16_t, GetMediaIDByName, (std::u16string, Name_), (uint16_t, ParentID))                   \
+  X(uint16_t, GetMediaIDByName, (std::u16string, Name_, "Name"), (uint16_t, ParentID))           \
   X(uint16_t, GetMediaIDByFile, (std::u16string, Filepath))                                      \
   X(void, SendMediaEvent, (uint16_t, MediaID))                                                   \
   X(void, SendMediaEventEx, (uint16_t, MediaID), (std::u16string, Action))

@@ -15,7 +15,7 @@ PELVANE_DECLARE_OBJECT_LIST(TIPSModuleInformations, TIPSModuleInformation)
   P(std::u16string, LibraryID)            \
   P(std::u16string, Author)               \
   P(std::u16string, URL)                  \
-  P(std::u16string, Name_)                \
+  P(std::u16string, Name_, "Name")        \
   P(uint16_t, Version)                    \
   P(uint16_t, Build)                      \
   P(TXSDateTime, Date)

@@ -61,7 +61,8 @@ void TIPSRio::Invoke(const OperationInfo& op, std::span<const ArgRef> args, void
   inHeaders_.clear();
   const std::string request = BuildRequest(*service_, op, args, outHeaders_);
   std::optional<TTraceCall> trace;
-  if (TraceOn()) trace.emplace(service_->service->name, op.name, request);
+  if (TraceOn() || (traceHook_ && traceHook_->On()))
+    trace.emplace(service_->service->name, op.name, request, traceHook_.get());
   const std::string action = Registry::soapAction(*service_, op.name);
   // Sending and reading the answer share the call's time-out.
   const TCallDeadline deadline = transport_.CallDeadline(action);

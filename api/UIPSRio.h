@@ -15,6 +15,7 @@
 #include "api/UIPSShared.h"
 #include "api/soap/Arguments.h"
 #include "api/soap/Registry.h"
+#include "api/soap/Trace.h"
 #include "api/soap/Transport.h"
 
 namespace pelvane {
@@ -44,6 +45,9 @@ class TIPSRio : public std::enable_shared_from_this<TIPSRio> {
   // Sees every exchange: the request, and the answer (empty when the transport
   // failed). Used by tracing tools; the console leaves it unset.
   std::function<void(std::string_view request, std::string_view answer)> OnExchange;
+  // Traces every exchange into this hook too (its connection's), besides the
+  // process's sink.
+  void SetTraceHook(std::shared_ptr<const TTraceHook> hook) { traceHook_ = std::move(hook); }
 
   // The generic call: one argument per declared parameter, in order; `result`
   // is the slot of the result (null when the operation has none).
@@ -70,6 +74,7 @@ class TIPSRio : public std::enable_shared_from_this<TIPSRio> {
   const ServiceRegistration* service_ = nullptr;
   std::vector<TSOAPHeader*> outHeaders_;
   std::vector<std::unique_ptr<TSOAPHeader>> inHeaders_;
+  std::shared_ptr<const TTraceHook> traceHook_;
 };
 
 // The generated class behind every bound service reference holds its proxy

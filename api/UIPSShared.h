@@ -44,6 +44,6 @@ PELVANE_DECLARE_RECORD(TIPSVarValue, PELVANE_TIPSVarValue, (ValueArray, ValueInd
 
 #define PELVANE_TIDHeader(P) P(int32_t, ID)
 
-PELVANE_DECLARE_HEADER(TIDHeader, PELVANE_TIDHeader, ())
+PELVANE_DECLARE_HEADER(TIDHeader, PELVANE_TIDHeader, (), kModuleTypes)
 
 }  // namespace pelvane

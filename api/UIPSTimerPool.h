@@ -10,13 +10,13 @@ class TIPSTimer;
 PELVANE_DECLARE_LIST(TTimerIDs, uint16_t)
 PELVANE_DECLARE_OBJECT_LIST(TIPSTimers, TIPSTimer)
 
-#define PELVANE_TIPSTimer(P) \
-  P(uint16_t, TimerID)       \
-  P(uint16_t, InstanceID)    \
-  P(std::u16string, Name_)   \
-  P(int32_t, Interval)       \
-  P(TXSDateTime, LastRun)    \
-  P(TXSDateTime, NextRun)    \
+#define PELVANE_TIPSTimer(P)       \
+  P(uint16_t, TimerID)             \
+  P(uint16_t, InstanceID)          \
+  P(std::u16string, Name_, "Name") \
+  P(int32_t, Interval)             \
+  P(TXSDateTime, LastRun)          \
+  P(TXSDateTime, NextRun)          \
   P(bool, Running)
 
 PELVANE_DECLARE_RECORD(TIPSTimer, PELVANE_TIPSTimer, (LastRun, NextRun))

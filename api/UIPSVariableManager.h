@@ -29,7 +29,7 @@ PELVANE_DECLARE_RECORD(TIPSVariable, PELVANE_TIPSVariable,
 
 #define PELVANE_TIPSValueAssociation(P) \
   P(double, Value)                      \
-  P(std::u16string, Name_)              \
+  P(std::u16string, Name_, "Name")      \
   P(std::u16string, Icon)
 
 PELVANE_DECLARE_RECORD(TIPSValueAssociation, PELVANE_TIPSValueAssociation, ())
@@ -70,7 +70,7 @@ PELVANE_DECLARE_RECORD(TIPSVarProfile, PELVANE_TIPSVarProfile, (Associations))
   X(TIPSVariable, GetVariable, (uint16_t, VariableID))                                            \
   X(TIPSVariables, GetVariables, (TVariableIDs, VariableIDs))                                     \
   X(TVariableIDs, GetVariableList)                                                                \
-  X(uint16_t, GetVariableIDByName, (std::u16string, Name_), (uint16_t, ParentID))                 \
+  X(uint16_t, GetVariableIDByName, (std::u16string, Name_, "Name"), (uint16_t, ParentID))         \
   X(void, SetVariableCustomProfile, (uint16_t, VariableID), (std::u16string, VarProfileName))     \
   X(void, SetVariableCustomAction, (uint16_t, VariableID), (uint16_t, ScriptID))                  \
   X(void, CreateVariableProfile, (std::u16string, VarProfileName), (TIPSVarType, VarProfileType)) \

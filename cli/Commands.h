@@ -3,10 +3,12 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "api/Defaults.h"
 #include "cli/TerminalText.h"
 
 namespace pelvane::cli {
@@ -14,7 +16,7 @@ namespace pelvane::cli {
 // Which server the verbs talk to and what they show of the exchanges.
 struct ConnectionOptions {
   std::string host = "localhost";
-  int32_t port = 3774;
+  int32_t port = kDefaultSoapPort;
   std::string server;  // a URL or HOST:PORT instead of --host and --port
   std::string caFile;  // trust anchors instead of the system's
   std::string pin;     // "sha256//BASE64": the server's public key
@@ -24,8 +26,8 @@ struct ConnectionOptions {
   bool trace = false;
   bool showSecrets = false;  // passwords in the trace as sent, not masked
   // Limits of one call: connecting, and the whole call until the answer is in.
-  double connectTimeoutSeconds = 60;
-  double timeoutSeconds = 120;
+  double connectTimeoutSeconds = std::chrono::duration<double>(kDefaultConnectTimeout).count();
+  double timeoutSeconds = std::chrono::duration<double>(kDefaultCallTimeout).count();
 };
 
 // Declares the connection options once, on the application, so that they

@@ -1,5 +1,6 @@
 #include "console/ConnectionTarget.h"
 
+#include "api/Defaults.h"
 #include "api/TrustedServers.h"
 #include "api/UIPSKernel.h"
 #include "api/soap/Errors.h"
@@ -32,7 +33,7 @@ std::optional<TServerTarget> CommandLineTarget(const QStringList& arguments) {
   if (const std::optional<QString> server = ServerArgument(arguments))
     return ParseServerTarget(server->toStdString());
   if (arguments.size() > 1 && arguments[1] == QLatin1String("/localhost"))
-    return TServerTarget{.scheme = "http", .host = "localhost", .port = 3774};
+    return TServerTarget{.scheme = "http", .host = "localhost", .port = kDefaultSoapPort};
   return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ namespace pelvane {
 
 // The server the command line names: with "/localhost" as the first
 // argument (exactly, letter case included) this machine's server at port
-// 3774; with "--server TARGET" or "--server=TARGET" anywhere (first) the
+// kDefaultSoapPort; with "--server TARGET" or "--server=TARGET" anywhere (first) the
 // server TARGET names, "HOST:PORT" or a URL such as "https://HOST:PORT" (see
 // ParseServerTarget). None otherwise. Throws EConvertError for a TARGET that
 // cannot be read or is missing. `arguments` starts with the program, as

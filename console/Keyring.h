@@ -1,6 +1,6 @@
 // Passwords the user asked to remember, kept in the desktop keyring (the
 // Secret Service or KWallet, through QtKeychain) and nowhere else: service
-// "pelvane", keyed by the server's origin ("https://host:3774"). The jobs
+// "pelvane", keyed by the server's origin ("https://host:8443"). The jobs
 // run on the keyring's own schedule; the call that asked waits in a local
 // event loop, so its window stays alive.
 #pragma once

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "api/Defaults.h"
+
 namespace pelvane {
 
 // Lets other programs on this machine hold the discovery port as well.
@@ -20,7 +22,7 @@ void DiscoveryBeforeBind(int fd);
 
 class DiscoverySocket {
  public:
-  static constexpr uint16_t kDefaultPort = 3775;
+  static constexpr uint16_t kDefaultPort = kDiscoveryPort;
   static constexpr const char* kBroadcastAddress = "255.255.255.255";
   static constexpr std::size_t kMaxDatagram = 8192;
 

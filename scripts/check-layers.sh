@@ -15,9 +15,9 @@ declare -A allowed=(
   [sim]="api discovery sim"
   [app]="api discovery console app"
 )
-# Headers written by the build or a test (uic, soapcpp2, kdwsdl2cpp) are found
-# through their own paths.
-generated='^(ui_[A-Za-z]+\.h|soap[A-Za-z]*\.h|[A-Za-z]+\.nsmap|kdwsdl_[A-Za-z]+\.h)$'
+# Headers written by the build or a test (uic, soapcpp2, kdwsdl2cpp, the
+# library's version header) are found through their own paths.
+generated='^(ui_[A-Za-z]+\.h|soap[A-Za-z]*\.h|[A-Za-z]+\.nsmap|kdwsdl_[A-Za-z]+\.h|api/Version\.h)$'
 
 faults=()
 while IFS= read -r -d '' file; do

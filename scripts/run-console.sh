@@ -12,7 +12,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-port=3774
+# The port the console's "/localhost" means, read from its one home.
+port=$(sed -n 's/.*kDefaultSoapPort = \([0-9]*\);.*/\1/p' api/Defaults.h)
+[[ -n $port ]] || { echo "api/Defaults.h names no kDefaultSoapPort" >&2; exit 1; }
 console_args=(/localhost)
 secure=false
 case "${1:-}" in

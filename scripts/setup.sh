@@ -23,7 +23,7 @@ packages=(
   locales
   clang-14 libclang-rt-14-dev clang-format
   # The Debian package: its dependencies, man pages and icons, and its checks.
-  dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream
+  dpkg-dev help2man librsvg2-bin man-db desktop-file-utils appstream lintian
   # Used only by the interoperability tests (other SOAP toolkits read the
   # WSDL, PHP's and SOAP::Lite's clients and servers talk to ours, and so do
   # clients of Mono, zeep, node soap and KDSoap) and by the benchmarks

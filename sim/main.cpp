@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "api/CoreDumps.h"
+#include "api/Defaults.h"
 #include "api/SessionMessages.h"
 #include "sim/DemoMessages.h"
 #include "sim/DiscoveryResponder.h"
@@ -21,9 +22,9 @@ using namespace pelvane::sim;
 namespace {
 
 struct Options {
-  int port = 3774;
+  int port = pelvane::kDefaultSoapPort;
   std::string bind = "127.0.0.1";
-  int discoveryPort = 3775;
+  int discoveryPort = pelvane::kDiscoveryPort;
   bool noDiscovery = false;
   std::string stateFile;
   std::size_t objects = 0;

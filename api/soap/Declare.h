@@ -4,9 +4,11 @@
 // .cpp, into the run-time description that the SOAP machinery reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -22,6 +24,14 @@
 #define PELVANE_EXPAND2(...) PELVANE_EXPAND1(PELVANE_EXPAND1(PELVANE_EXPAND1(__VA_ARGS__)))
 #define PELVANE_EXPAND1(...) __VA_ARGS__
 
+// PELVANE_EXPAND rescans 81 times, and each item of a PELVANE_FOR_EACH list
+// takes two scans: the 42nd item of a list would stay unexpanded. The
+// declaration macros refuse a parameter list or an owned-reference list that
+// long with a static_assert that says so.
+#define PELVANE_FOR_EACH_MAX 41
+#define PELVANE_STRING(...) #__VA_ARGS__
+#define PELVANE_STRING_VALUE(x) PELVANE_STRING(x)
+
 // PELVANE_FOR_EACH(m, a, b, c) -> m(a) m(b) m(c)
 #define PELVANE_FOR_EACH(m, ...) __VA_OPT__(PELVANE_EXPAND(PELVANE_FOR_EACH_H(m, __VA_ARGS__)))
 #define PELVANE_FOR_EACH_H(m, a, ...) \
@@ -36,6 +46,62 @@
 #define PELVANE_FOR_EACH_COMMA_A() PELVANE_FOR_EACH_COMMA_H
 
 namespace pelvane {
+
+namespace detail {
+// The items of a list as the preprocessor spelled it ("(uint16_t, ID),
+// (bool, Hidden)"): commas outside brackets separate them.
+constexpr std::size_t listLength(std::string_view items) {
+  std::size_t count = 0;
+  int depth = 0;
+  bool item = false;
+  for (const char c : items) {
+    if (c == '(' || c == '<') ++depth;
+    if (c == ')' || c == '>') --depth;
+    if (c == ',' && depth == 0) {
+      ++count;
+      item = false;
+    } else if (c != ' ') {
+      item = true;
+    }
+  }
+  return count + (item ? 1 : 0);
+}
+}  // namespace detail
+
+// `what` names the list in the message. The list is expanded first, so that
+// a parenthesised one can be passed through PELVANE_UNPAREN.
+#define PELVANE_CHECK_LIST_LENGTH(what, ...) PELVANE_CHECK_LIST_LENGTH_(what, __VA_ARGS__)
+#define PELVANE_CHECK_LIST_LENGTH_(what, ...)                                                 \
+  static_assert(::pelvane::detail::listLength(#__VA_ARGS__) <= PELVANE_FOR_EACH_MAX,          \
+                what " has more items than PELVANE_FOR_EACH can take (" PELVANE_STRING_VALUE( \
+                    PELVANE_FOR_EACH_MAX) "): add a level to PELVANE_EXPAND");
+
+// ---- XML namespaces ---------------------------------------------------------
+
+// The namespaces declared types travel in: the kernel's, and the modules'.
+// A declaration names kModuleTypes where it needs it; every other type is
+// the kernel's.
+inline constexpr const char* kKernelTypes = "urn:UIPSTypes";
+inline constexpr const char* kModuleTypes = "urn:UIPSModuleTypes";
+
+// Specialised by each declaration.
+template <class T>
+constexpr const char* xmlNamespaceOf();
+
+namespace detail {
+constexpr const char* givenOr(const char* fallback) {
+  return fallback;
+}
+constexpr const char* givenOr(const char*, const char* given) {
+  return given;
+}
+}  // namespace detail
+
+#define PELVANE_XML_NAMESPACE(Name, ...)                                                   \
+  template <>                                                                              \
+  constexpr const char* xmlNamespaceOf<Name>() {                                           \
+    return ::pelvane::detail::givenOr(::pelvane::kKernelTypes __VA_OPT__(, ) __VA_ARGS__); \
+  }
 
 // ---- how a declared type is held in C++ -------------------------------------
 
@@ -199,12 +265,13 @@ constexpr TypeInfo listType(const char* name) {
 // Members are given as a list macro:
 //   #define PELVANE_TReqMethod(M) M(rmGET) M(rmPOST)
 // The enumeration is unscoped (member names are unique across the API) and
-// stored in one byte.
+// stored in one byte. Every declaration of a type may end in the namespace it
+// travels in, kModuleTypes; without one it is kKernelTypes.
 
 #define PELVANE_ENUMERATOR(x) x,
 #define PELVANE_MEMBER_NAME(x) #x,
 
-#define PELVANE_DECLARE_ENUM(Name, MEMBERS)             \
+#define PELVANE_DECLARE_ENUM(Name, MEMBERS, ...)        \
   enum Name : uint8_t { MEMBERS(PELVANE_ENUMERATOR) };  \
   namespace detail {                                    \
   extern const ::pelvane::TypeInfo Name##_Type;         \
@@ -212,7 +279,8 @@ constexpr TypeInfo listType(const char* name) {
   template <>                                           \
   constexpr const ::pelvane::TypeInfo& typeOf<Name>() { \
     return detail::Name##_Type;                         \
-  }
+  }                                                     \
+  PELVANE_XML_NAMESPACE(Name, __VA_ARGS__)
 
 #define PELVANE_DEFINE_ENUM(Name, MEMBERS)                                       \
   namespace detail {                                                             \
@@ -222,7 +290,7 @@ constexpr TypeInfo listType(const char* name) {
 
 // ---- lists ------------------------------------------------------------------
 
-#define PELVANE_DECLARE_LIST_TYPE(Name, Base, E)        \
+#define PELVANE_DECLARE_LIST_TYPE(Name, Base, E, ...)   \
   struct Name : Base {                                  \
     using Element = E;                                  \
     using BaseList = Base;                              \
@@ -234,14 +302,15 @@ constexpr TypeInfo listType(const char* name) {
   template <>                                           \
   constexpr const ::pelvane::TypeInfo& typeOf<Name>() { \
     return detail::Name##_Type;                         \
-  }
+  }                                                     \
+  PELVANE_XML_NAMESPACE(Name, __VA_ARGS__)
 
 // A list of numbers or texts.
-#define PELVANE_DECLARE_LIST(Name, Element) \
-  PELVANE_DECLARE_LIST_TYPE(Name, std::vector<Element>, Element)
+#define PELVANE_DECLARE_LIST(Name, Element, ...) \
+  PELVANE_DECLARE_LIST_TYPE(Name, std::vector<Element>, Element, __VA_ARGS__)
 // A list of owned records.
-#define PELVANE_DECLARE_OBJECT_LIST(Name, Element) \
-  PELVANE_DECLARE_LIST_TYPE(Name, ::pelvane::ObjectList<Element>, Element)
+#define PELVANE_DECLARE_OBJECT_LIST(Name, Element, ...) \
+  PELVANE_DECLARE_LIST_TYPE(Name, ::pelvane::ObjectList<Element>, Element, __VA_ARGS__)
 
 #define PELVANE_DEFINE_LIST(Name)                                               \
   namespace detail {                                                            \
@@ -250,43 +319,47 @@ constexpr TypeInfo listType(const char* name) {
 
 // ---- records ----------------------------------------------------------------
 //
-// A record's properties are given as a list macro:
-//   #define PELVANE_TIPSTimer(P) P(uint16_t, TimerID) P(std::u16string, Name_) ...
+// A record's properties are given as a list macro, each with the name it
+// travels under after its own where the two differ:
+//   #define PELVANE_TIPSTimer(P) P(uint16_t, TimerID) P(std::u16string, Name_, "Name") ...
 // and the owned references its destructor frees, in order, as a parenthesised
 // list: (LastRun, NextRun), or () when it owns nothing.
 
-#define PELVANE_FIELD(T, N) ::pelvane::FieldT<T> N{};
+#define PELVANE_FIELD(T, N, ...) ::pelvane::FieldT<T> N{};
 #define PELVANE_RELEASE_ONE(N) ::pelvane::releaseOwned(N);
 #define PELVANE_RELEASE_LIST(...) PELVANE_FOR_EACH(PELVANE_RELEASE_ONE, __VA_ARGS__)
 
-#define PELVANE_DECLARE_RECORD_AS(Name, Base, PROPS, RELEASE) \
-  class Name : public Base {                                  \
-   public:                                                    \
-    Name() = default;                                         \
-    ~Name() override { PELVANE_RELEASE_LIST RELEASE }         \
-    const ::pelvane::TypeInfo& typeInfo() const override;     \
-    PROPS(PELVANE_FIELD)                                      \
-  };                                                          \
-  namespace detail {                                          \
-  extern const ::pelvane::TypeInfo Name##_Type;               \
-  }                                                           \
-  template <>                                                 \
-  constexpr const ::pelvane::TypeInfo& typeOf<Name>() {       \
-    return detail::Name##_Type;                               \
-  }                                                           \
-  inline const ::pelvane::TypeInfo& Name::typeInfo() const {  \
-    return typeOf<Name>();                                    \
-  }
+#define PELVANE_DECLARE_RECORD_AS(Name, Base, PROPS, RELEASE, ...)                          \
+  class Name : public Base {                                                                \
+   public:                                                                                  \
+    PELVANE_CHECK_LIST_LENGTH(#Name "'s list of owned references", PELVANE_UNPAREN RELEASE) \
+    Name() = default;                                                                       \
+    ~Name() override { PELVANE_RELEASE_LIST RELEASE }                                       \
+    const ::pelvane::TypeInfo& typeInfo() const override;                                   \
+    PROPS(PELVANE_FIELD)                                                                    \
+  };                                                                                        \
+  namespace detail {                                                                        \
+  extern const ::pelvane::TypeInfo Name##_Type;                                             \
+  }                                                                                         \
+  template <>                                                                               \
+  constexpr const ::pelvane::TypeInfo& typeOf<Name>() {                                     \
+    return detail::Name##_Type;                                                             \
+  }                                                                                         \
+  inline const ::pelvane::TypeInfo& Name::typeInfo() const {                                \
+    return typeOf<Name>();                                                                  \
+  }                                                                                         \
+  PELVANE_XML_NAMESPACE(Name, __VA_ARGS__)
 
-#define PELVANE_DECLARE_RECORD(Name, PROPS, RELEASE) \
-  PELVANE_DECLARE_RECORD_AS(Name, ::pelvane::TRemotable, PROPS, RELEASE)
-#define PELVANE_DECLARE_HEADER(Name, PROPS, RELEASE) \
-  PELVANE_DECLARE_RECORD_AS(Name, ::pelvane::TSOAPHeader, PROPS, RELEASE)
+#define PELVANE_UNPAREN(...) __VA_ARGS__
+#define PELVANE_DECLARE_RECORD(Name, PROPS, RELEASE, ...) \
+  PELVANE_DECLARE_RECORD_AS(Name, ::pelvane::TRemotable, PROPS, RELEASE, __VA_ARGS__)
+#define PELVANE_DECLARE_HEADER(Name, PROPS, RELEASE, ...) \
+  PELVANE_DECLARE_RECORD_AS(Name, ::pelvane::TSOAPHeader, PROPS, RELEASE, __VA_ARGS__)
 
-#define PELVANE_PROP_ENTRY(T, N)                                                               \
+#define PELVANE_PROP_ENTRY(T, N, ...)                                                          \
   ::pelvane::PropertyInfo{#N, &::pelvane::typeOf<T>(), [](::pelvane::TRemotable& r) -> void* { \
                             return &static_cast<Self&>(r).N;                                   \
-                          }},
+                          } __VA_OPT__(, ) __VA_ARGS__},
 
 #define PELVANE_DEFINE_RECORD(Name, PROPS)                                                 \
   namespace detail {                                                                       \
@@ -302,10 +375,14 @@ constexpr TypeInfo listType(const char* name) {
 // ---- services ---------------------------------------------------------------
 //
 // A service's operations are given as a list macro, one entry per operation
-// with its result type (void for none) and its parameters in order:
+// with its result type (void for none) and its parameters in order, each with
+// the name it travels under after its own where the two differ:
 //   OP(uint16_t, GetKernelVersion)
 //   OP(void, LogMessage, (int32_t, LType), (std::u16string, LSender))
-// An in-out parameter's type is written InOut<T>.
+//   OP(void, SetName, (uint16_t, ID), (std::u16string, Name_, "Name"))
+// An in-out parameter's type is written InOut<T>. A service travels in the
+// namespace "urn:UIPSTypes-" and its name unless its declaration ends in
+// another.
 
 namespace pelvane {
 template <class R>
@@ -318,24 +395,27 @@ constexpr const TypeInfo* resultType() {
 }  // namespace pelvane
 
 #define PELVANE_PARAM_DECL(p) PELVANE_PARAM_DECL_ p
-#define PELVANE_PARAM_DECL_(T, N) ::pelvane::ParamT<T> N
+#define PELVANE_PARAM_DECL_(T, N, ...) ::pelvane::ParamT<T> N
 #define PELVANE_PARAM_NAME(p) PELVANE_PARAM_NAME_ p
-#define PELVANE_PARAM_NAME_(T, N) N
+#define PELVANE_PARAM_NAME_(T, N, ...) N
 #define PELVANE_PARAM_INFO(p) PELVANE_PARAM_INFO_ p
-#define PELVANE_PARAM_INFO_(T, N)                                                   \
+#define PELVANE_PARAM_INFO_(T, N, ...)                                              \
   ::pelvane::ParamInfo{#N, &::pelvane::typeOf<typename ::pelvane::Bare<T>::type>(), \
-                       ::pelvane::Bare<T>::inOut},
+                       ::pelvane::Bare<T>::inOut __VA_OPT__(, ) __VA_ARGS__},
 
-#define PELVANE_METHOD_DECL(R, NAME, ...) \
+#define PELVANE_METHOD_DECL(R, NAME, ...)                               \
+  PELVANE_CHECK_LIST_LENGTH(#NAME "'s list of parameters", __VA_ARGS__) \
   virtual ::pelvane::ResultT<R> NAME(PELVANE_FOR_EACH_COMMA(PELVANE_PARAM_DECL, __VA_ARGS__)) = 0;
 
 // In a header: the service interface.
-#define PELVANE_DECLARE_SERVICE(Name, Identity, OPS) \
-  class Name : public ::pelvane::IInvokable {        \
-   public:                                           \
-    static constexpr const char* Guid = Identity;    \
-    static const ::pelvane::ServiceInfo& Service();  \
-    OPS(PELVANE_METHOD_DECL)                         \
+#define PELVANE_DECLARE_SERVICE(Name, Identity, OPS, ...)                              \
+  class Name : public ::pelvane::IInvokable {                                          \
+   public:                                                                             \
+    static constexpr const char* Guid = Identity;                                      \
+    static constexpr const char* Namespace =                                           \
+        ::pelvane::detail::givenOr("urn:UIPSTypes-" #Name __VA_OPT__(, ) __VA_ARGS__); \
+    static const ::pelvane::ServiceInfo& Service();                                    \
+    OPS(PELVANE_METHOD_DECL)                                                           \
   };
 
 #define PELVANE_OP_PARAMS(R, NAME, ...)            \

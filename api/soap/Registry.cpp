@@ -26,18 +26,10 @@ void Registry::registerType(const TypeInfo& type, std::string ns) {
   auto reg = std::make_unique<TypeRegistration>();
   reg->type = &type;
   reg->xml = {type.name, std::move(ns)};
-  for (const PropertyInfo& p : type.properties) reg->propertyXml.emplace_back(p.name);
+  for (const PropertyInfo& p : type.properties)
+    reg->propertyXml.emplace_back(p.xmlName ? p.xmlName : p.name);
   byType_[&type] = reg.get();
   types_.push_back(std::move(reg));
-}
-
-void Registry::registerPropertyName(const TypeInfo& type, std::string_view property,
-                                    std::string xmlName) {
-  std::unique_lock lock(typesLock_);
-  auto it = byType_.find(&type);
-  if (it == byType_.end()) return;
-  for (std::size_t i = 0; i < type.properties.size(); ++i)
-    if (property == type.properties[i].name) it->second->propertyXml[i] = xmlName;
 }
 
 const ServiceRegistration* Registry::service(std::string_view guid) const {

@@ -64,9 +64,9 @@ class Registry {
 
   // ---- filling
   void registerService(ServiceRegistration registration);
-  // A type registered again under the same name changes nothing.
+  // A type registered again under the same name changes nothing. Its
+  // properties travel under the names their declarations give.
   void registerType(const TypeInfo& type, std::string ns);
-  void registerPropertyName(const TypeInfo& type, std::string_view property, std::string xmlName);
 
   // ---- lookups
   const ServiceRegistration* service(std::string_view guid) const;

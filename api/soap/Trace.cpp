@@ -8,14 +8,9 @@ namespace pelvane {
 
 namespace {
 
-struct SinkSlot {
-  std::mutex mutex;
-  TTraceSink sink;
-};
-
-SinkSlot& Slot() {
-  static SinkSlot slot;
-  return slot;
+TTraceHook& ProcessHook() {
+  static TTraceHook hook;
+  return hook;
 }
 
 void Classify(TTraceRecord& record, std::exception_ptr error, bool transportFailed) {
@@ -38,16 +33,27 @@ void Classify(TTraceRecord& record, std::exception_ptr error, bool transportFail
 
 }  // namespace
 
+void TTraceHook::Set(TTraceSink sink) {
+  const std::lock_guard lock(mutex_);
+  on_.store(static_cast<bool>(sink), std::memory_order_relaxed);
+  sink_ = std::move(sink);
+}
+
+void TTraceHook::Deliver(TTraceRecord&& record) const {
+  const std::lock_guard lock(mutex_);
+  if (sink_) sink_(std::move(record));
+}
+
 void SetTraceSink(TTraceSink sink) {
-  SinkSlot& slot = Slot();
-  const std::lock_guard lock(slot.mutex);
+  // A call that sees the flag before the sink is in finds none and reports
+  // nothing, as if it had started a moment earlier.
   detail::traceOn.store(static_cast<bool>(sink), std::memory_order_relaxed);
-  slot.sink = std::move(sink);
+  ProcessHook().Set(std::move(sink));
 }
 
 TTraceCall::TTraceCall(std::string_view service, std::string_view operation,
-                       std::string_view request)
-    : clock_(std::chrono::steady_clock::now()) {
+                       std::string_view request, const TTraceHook* own)
+    : clock_(std::chrono::steady_clock::now()), own_(own) {
   record_.started = std::chrono::system_clock::now();
   record_.service = service;
   record_.operation = operation;
@@ -61,9 +67,12 @@ void TTraceCall::Finish(long httpStatus, std::string_view answer, std::exception
   record_.httpStatus = httpStatus;
   record_.answer = answer;
   if (error) Classify(record_, error, transportFailed);
-  SinkSlot& slot = Slot();
-  const std::lock_guard lock(slot.mutex);
-  if (slot.sink) slot.sink(std::move(record_));
+  const bool process = TraceOn();
+  if (own_ && own_->On()) {
+    if (!process) return own_->Deliver(std::move(record_));
+    own_->Deliver(TTraceRecord(record_));
+  }
+  if (process) ProcessHook().Deliver(std::move(record_));
 }
 
 }  // namespace pelvane

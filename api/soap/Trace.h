@@ -1,11 +1,13 @@
-// A process-wide record of every exchange the proxies make, for a trace
-// window. Off until a sink is set; while off a call pays one relaxed load.
+// A record of every exchange the proxies make, for a trace window: one sink
+// for the whole process, and one of its own for each connection. Off until a
+// sink is set; while off a call pays one relaxed load per sink.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,23 @@ struct TTraceRecord {
 // quickly, as the call waits for it.
 using TTraceSink = std::function<void(TTraceRecord&&)>;
 
+// One place a sink is set, shared by whoever traces into it (a
+// connection's proxies).
+class TTraceHook {
+ public:
+  // Replaces the sink; an empty one turns the hook off. Once it returns, the
+  // previous sink is no longer running on any thread.
+  void Set(TTraceSink sink);
+  bool On() const noexcept { return on_.load(std::memory_order_relaxed); }
+  // Hands the record to the sink, when there is one.
+  void Deliver(TTraceRecord&& record) const;
+
+ private:
+  mutable std::mutex mutex_;
+  TTraceSink sink_;
+  std::atomic<bool> on_{false};
+};
+
 namespace detail {
 inline std::atomic<bool> traceOn{false};
 }
@@ -44,7 +63,10 @@ void SetTraceSink(TTraceSink sink);
 // One exchange being traced: started when the request is built.
 class TTraceCall {
  public:
-  TTraceCall(std::string_view service, std::string_view operation, std::string_view request);
+  // Reported to the process's sink and to `own` (a connection's hook, null
+  // for none), each when it is on.
+  TTraceCall(std::string_view service, std::string_view operation, std::string_view request,
+             const TTraceHook* own = nullptr);
 
   // Reports the exchange. `error` is what the call threw (null for a
   // result); `transportFailed` tells a transport failure from one that
@@ -55,6 +77,7 @@ class TTraceCall {
  private:
   TTraceRecord record_;
   std::chrono::steady_clock::time_point clock_;
+  const TTraceHook* own_;
 };
 
 }  // namespace pelvane

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "api/Defaults.h"
 #include "api/ServerAccess.h"
 #include "api/soap/CallAbort.h"
 #include "api/soap/Errors.h"

@@ -50,10 +50,8 @@ class THTTPTransport {
   // (noticed up to five seconds late), when the whole call, connecting
   // included, takes longer than the call time-out (a server that trickles
   // its answer), or when the answer body grows beyond the largest answer.
-  // A receive or call time-out of 0 turns that check off.
-  static constexpr std::chrono::milliseconds kDefaultConnectTimeout{60000};
-  static constexpr std::chrono::seconds kDefaultReceiveTimeout{60};
-  static constexpr std::chrono::milliseconds kDefaultCallTimeout{120000};
+  // A receive or call time-out of 0 turns that check off. The time-outs
+  // start at those of api/Defaults.h.
   static constexpr std::size_t kDefaultMaxAnswerSize = std::size_t{256} << 20;
   void SetConnectTimeout(std::chrono::milliseconds timeout);
   void SetReceiveTimeout(std::chrono::seconds timeout);

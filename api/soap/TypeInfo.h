@@ -41,6 +41,8 @@ struct PropertyInfo {
   const TypeInfo* type;
   // Address of the property's storage inside the record (see "slots" below).
   void* (*field)(TRemotable& record);
+  // The name it travels under when that is not its declared name.
+  const char* xmlName = nullptr;
 };
 
 // Storage ("slot") of a value of a given type, as the generic code sees it:
@@ -98,6 +100,8 @@ struct ParamInfo {
   const char* name;
   const TypeInfo* type;
   bool inOut;
+  // The name it travels under when that is not its declared name.
+  const char* xmlName = nullptr;
 };
 
 struct OperationInfo {

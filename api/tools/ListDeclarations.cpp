@@ -1,16 +1,20 @@
 // Prints every service interface, record, enumeration and list of the server
 // API as the declaration macros spell them in C++, read from the run-time
-// descriptions, so that one checked-in file shows every signature.
+// descriptions, so that one checked-in file shows every signature and every
+// XML name that differs from the C++ one: a service's namespace, a type's
+// when it is not the kernel's, and renamed parameters and properties.
 //
 // Services come in registration order, each interface followed by the types
 // it uses first (depth first, in declared order); types no operation reaches
 // close the listing.
 #include <iostream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "api/soap/Declare.h"
 #include "api/soap/Registry.h"
 
 using namespace pelvane;
@@ -87,17 +91,20 @@ bool isDeclared(const TypeInfo& t) {
 
 class Listing {
  public:
-  explicit Listing(std::ostream& out) : out_(out) {}
+  Listing(std::ostream& out, const Registry& registry) : out_(out), registry_(registry) {}
 
   void service(const ServiceRegistration& s) {
     const ServiceInfo& info = *s.service;
     out_ << "\n// ---- " << info.name << "\n\n";
     out_ << "class " << info.name << " : public IInvokable {\n";
     out_ << "  static constexpr const char* Guid = \"" << info.guid << "\";\n";
+    out_ << "  static constexpr const char* Namespace = \"" << s.ns << "\";\n";
     for (const OperationInfo& op : info.operations) {
       out_ << "  virtual " << (op.result ? field(*op.result) : "void") << " " << op.name << "(";
-      for (std::size_t i = 0; i < op.params.size(); ++i)
-        out_ << (i ? ", " : "") << param(op.params[i]) << " " << op.params[i].name;
+      for (std::size_t i = 0; i < op.params.size(); ++i) {
+        const ParamInfo& p = op.params[i];
+        out_ << (i ? ", " : "") << param(p) << " " << p.name << travelsAs(p.xmlName);
+      }
       out_ << ") = 0;\n";
     }
     out_ << "};\n";
@@ -119,9 +126,15 @@ class Listing {
   }
 
  private:
+  static std::string travelsAs(const char* xmlName) {
+    return xmlName ? std::string(" /* as ") + xmlName + " */" : "";
+  }
+
   void type(const TypeInfo& t) {
     if (!isDeclared(t) || !listed_.insert(&t).second) return;
     out_ << "\n";
+    if (const std::optional<XmlName> xml = registry_.typeXml(t); xml && xml->ns != kKernelTypes)
+      out_ << "// in " << xml->ns << "\n";
     switch (t.kind) {
       case Kind::Enum:
         out_ << "enum " << t.name << " : uint8_t {";
@@ -136,7 +149,7 @@ class Listing {
         out_ << "class " << t.name << " : public " << (t.base ? t.base->name : "TRemotable")
              << " {\n";
         for (const PropertyInfo& p : t.properties)
-          out_ << "  " << field(*p.type) << " " << p.name << ";\n";
+          out_ << "  " << field(*p.type) << " " << p.name << travelsAs(p.xmlName) << ";\n";
         out_ << "};\n";
         for (const PropertyInfo& p : t.properties) type(*p.type);
         return;
@@ -144,6 +157,7 @@ class Listing {
   }
 
   std::ostream& out_;
+  const Registry& registry_;
   std::set<const TypeInfo*> listed_;
 };
 
@@ -155,7 +169,7 @@ int main() {
     std::cout << "// Every service, record, enumeration and list of the server API as declared"
                  " in C++ (namespace pelvane).\n// Generated from the declarations; update with: "
               << kUpdateCommand << "\n";
-    Listing listing(std::cout);
+    Listing listing(std::cout, registry);
     for (const ServiceRegistration* s : registry.services()) listing.service(*s);
     listing.unreached(registry.types());
     std::cout.flush();

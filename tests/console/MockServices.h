@@ -9,7 +9,7 @@
 #include "api/UIPSQuillfern.h"
 
 #define MOCK_PARAM_TYPE(p) MOCK_PARAM_TYPE_ p
-#define MOCK_PARAM_TYPE_(T, N) ::pelvane::ParamT<T>
+#define MOCK_PARAM_TYPE_(T, ...) ::pelvane::ParamT<T>
 #define MOCK_OPERATION(R, NAME, ...)                                                               \
   MOCK_METHOD(::pelvane::ResultT<R>, NAME, (PELVANE_FOR_EACH_COMMA(MOCK_PARAM_TYPE, __VA_ARGS__)), \
               (override));

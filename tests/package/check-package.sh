@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a built tree, unpacks it into a throwaway
-# root and checks it as an installed system would see it: every file in
+# Makes the Debian packages from a built tree, unpacks them into a throwaway
+# root and checks them as an installed system would see them: every file in
 # place and nothing else, the dependencies found from the linked libraries,
 # the programs running, the man pages rendering, the desktop entry and the
-# metainfo file valid.
+# metainfo file valid; pelvane-dev with the library's headers, archive, CMake
+# and pkg-config files and the -dev packages the archive needs; lintian
+# finding no error in either.
 #   check-package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -44,6 +46,7 @@ expected=(
   usr/share/man/man1/pelvane.1.gz usr/share/man/man1/pelvane-cli.1.gz
   usr/share/man/man1/pelvane-sim.1.gz
   usr/share/doc/pelvane/README.md usr/share/doc/pelvane/copyright
+  usr/share/doc/pelvane/changelog.gz
 )
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -100,6 +103,39 @@ if [[ -f $metainfo ]]; then
   appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli validate: $(cat "$work/appstream.log")"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lists no release $version"
+fi
+
+# pelvane-dev: the library for programs of one's own.
+dev=$work/out/pelvane-dev_${version}_$arch.deb
+[[ -f $dev ]] || { fail "no pelvane-dev_${version}_$arch.deb:" "$(ls "$work/out")"; exit 1; }
+[[ $(dpkg-deb -f "$dev" Package) == pelvane-dev ]] || fail "Package is not pelvane-dev"
+[[ $(dpkg-deb -f "$dev" Version) == "$version" ]] || fail "pelvane-dev's Version is not $version"
+dev_depends=$(dpkg-deb -f "$dev" Depends)
+for package in libcurl4-gnutls-dev libgnutls28-dev; do
+  tr ',|' '\n\n' <<<"$dev_depends" | sed 's/^ *//; s/[ (].*//' | grep -qx "$package" ||
+    fail "pelvane-dev's Depends lacks $package: $dev_depends"
+done
+dev_files=$(dpkg-deb -c "$dev" | awk '{ print $NF }' | sed 's|^\./||')
+for file in usr/include/pelvane/api/Connection.h usr/include/pelvane/api/UIPSKernel.h \
+  usr/include/pelvane/api/Version.h usr/include/pelvane/api/soap/Errors.h \
+  usr/lib/libpelvane_api.a usr/lib/cmake/Pelvane/PelvaneConfig.cmake \
+  usr/lib/cmake/Pelvane/PelvaneConfigVersion.cmake usr/lib/cmake/Pelvane/PelvaneTargets.cmake \
+  usr/lib/pkgconfig/pelvane.pc usr/share/doc/pelvane-dev/copyright \
+  usr/share/doc/pelvane-dev/changelog.gz; do
+  grep -qx "$file" <<<"$dev_files" || fail "pelvane-dev lacks $file"
+done
+grep -q '^usr/include/pelvane/api/soap/Decoder.h$' <<<"$dev_files" &&
+  fail "pelvane-dev holds the decoder's header, which is the library's own"
+
+# lintian: errors fail the check; its warnings and notes are printed.
+if command -v lintian >/dev/null; then
+  for package in "$deb" "$dev"; do
+    report=$(lintian --tag-display-limit 0 "$package" 2>&1) || true
+    [[ -z $report ]] || echo "lintian ${package##*/}:"$'\n'"$report"
+    grep -q '^E: ' <<<"$report" && fail "lintian finds errors in ${package##*/}"
+  done
+else
+  fail "lintian is not installed (scripts/setup.sh installs it)"
 fi
 
 exit "$failed"
