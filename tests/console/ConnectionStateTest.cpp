@@ -192,7 +192,8 @@ TEST_F(ConnectionStateTest, ApplyEndsARetryThatWaitsForTheServerAndTheRetryComes
   EXPECT_TRUE(
       QRegularExpression("^Saved at \\d\\d:\\d\\d:\\d\\d$").match(Line("LblSaved")).hasMatch())
       << Line("LblSaved").toStdString();
-  EXPECT_EQ(Line(), NotConnected());
+  // The server took the settings: the line says it is there at once.
+  EXPECT_EQ(Line(), kConnected);
   EXPECT_FALSE(Control<QLabel>("LblSaved")
                    .geometry()
                    .intersects(Control<QLabel>("LblConnection").geometry()));
